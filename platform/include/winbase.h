@@ -40,3 +40,27 @@ BOOL FreeLibrary(HMODULE hLibModule);
 // a buffer too small gets a cut, terminated path, the length nSize and ERROR_INSUFFICIENT_BUFFER.
 DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize);
 }
+
+// Local memory: fixed blocks of the process heap (the handle is the block's address).
+inline constexpr UINT LMEM_FIXED = 0x0000;
+inline constexpr UINT LMEM_ZEROINIT = 0x0040;
+inline constexpr UINT LPTR = LMEM_FIXED | LMEM_ZEROINIT;
+using HLOCAL = HANDLE;
+
+struct SYSTEMTIME {
+  WORD wYear;
+  WORD wMonth;
+  WORD wDayOfWeek;  // 0 Sunday
+  WORD wDay;
+  WORD wHour;
+  WORD wMinute;
+  WORD wSecond;
+  WORD wMilliseconds;
+};
+
+extern "C" {
+// Only LMEM_FIXED blocks; other flags give null and ERROR_INVALID_PARAMETER.
+HLOCAL LocalAlloc(UINT uFlags, SIZE_T uBytes);
+// Returns null when freed.
+HLOCAL LocalFree(HLOCAL hMem);
+}
