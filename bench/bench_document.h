@@ -41,4 +41,9 @@ inline kx::pipeline::PrintJobOptions DriverJob(const std::string& output,
   return options;
 }
 
+// One of the driver's example tickets (driver/examples in the source tree).
+inline std::string ExampleTicket(const char* name) {
+  return std::string(KX_EXAMPLES_DIR "/") + name;
+}
+
 }  // namespace kx::bench
