@@ -4,8 +4,6 @@
 // figure of the same run.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-
 #include "bench_document.h"
 
 namespace {
@@ -13,13 +11,7 @@ namespace {
 void BM_Mirror(benchmark::State& state) {
   auto options = kx::bench::DriverJob(kx::bench::BenchDocument() + ".mirror.xps");
   options.jobTicket = kx::bench::ExampleTicket("mirror-width.xml");
-  for (auto _ : state) {
-    const auto result = kx::pipeline::RunPrintJob(options);
-    if (FAILED(result.hr)) state.SkipWithError(result.message.c_str());
-  }
-  std::remove(options.output.c_str());
-  state.counters["pages/s"] = benchmark::Counter(
-      double(kx::bench::kDocumentPages) * double(state.iterations()), benchmark::Counter::kIsRate);
+  kx::bench::RunJobBenchmark(state, options);
 }
 BENCHMARK(BM_Mirror)->Unit(benchmark::kMillisecond)->UseRealTime();
 

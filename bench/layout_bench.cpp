@@ -4,7 +4,6 @@
 // does the same with a page ticket on every page.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <string>
 
 #include "bench_document.h"
@@ -14,13 +13,7 @@ namespace {
 void RunFourUp(benchmark::State& state, const std::string& input) {
   auto options = kx::bench::DriverJob(input + ".4up.xps", input);
   options.jobTicket = kx::bench::ExampleTicket("nup-4-rightbottom.xml");
-  for (auto _ : state) {
-    const auto result = kx::pipeline::RunPrintJob(options);
-    if (FAILED(result.hr)) state.SkipWithError(result.message.c_str());
-  }
-  std::remove(options.output.c_str());
-  state.counters["pages/s"] = benchmark::Counter(
-      double(kx::bench::kDocumentPages) * double(state.iterations()), benchmark::Counter::kIsRate);
+  kx::bench::RunJobBenchmark(state, options);
 }
 
 void BM_Layout4Up(benchmark::State& state) { RunFourUp(state, kx::bench::BenchDocument()); }

@@ -7,18 +7,9 @@ namespace kx {
 namespace {
 
 HRESULT RewriteFinishedPage(IFixedPage* page, const FinisherSettings& settings) {
-  ComPtr<IPrintWriteStream> stream;
-  HRESULT hr = page->GetWriteStream(stream.ReleaseAndGetAddressOf());
-  if (FAILED(hr)) return hr;
-  if (!stream) return E_FAIL;
-  {
-    auto rewriter = MakeComObject<FinisherPageRewriter>(stream.Get(), settings);
-    hr = RewritePage(page, rewriter.Get());
-    const HRESULT finished = rewriter->Finish();
-    if (SUCCEEDED(hr)) hr = finished;
-  }
-  stream->Close();
-  return hr;
+  return RewritePageInPlace(page, [&](IPrintWriteStream* stream) {
+    return ComPtr<PageMarkupRewriter>::Attach(new FinisherPageRewriter(stream, settings));
+  });
 }
 
 }  // namespace

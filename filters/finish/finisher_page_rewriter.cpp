@@ -74,15 +74,11 @@ HRESULT FinisherPageRewriter::StartPage(TextBuffer& out, std::u16string_view nam
   if (name != kFixedPage) return kInvalidPageSize;
   rules_.OpenStartTag(out, name);
   PageAttributes page;
-  int count = 0;
-  if (attributes && FAILED(attributes->getLength(&count))) count = 0;
-  for (int i = 0; i < count; ++i) {
-    std::u16string_view attribute;
-    std::u16string_view value;
-    if (ElementCopyRules::ReadAttribute(attributes, i, attribute, value) &&
-        !page.Take(attribute, value))
-      ElementCopyRules::AppendAttribute(out, attribute, value);
-  }
+  ElementCopyRules::ForEachAttribute(attributes,
+                                     [&](std::u16string_view attribute, std::u16string_view value) {
+                                       if (!page.Take(attribute, value))
+                                         ElementCopyRules::AppendAttribute(out, attribute, value);
+                                     });
   // A transform built on a missing or broken size would put the content anywhere.
   if (!page.width || !page.height) return kInvalidPageSize;
 
