@@ -4,15 +4,19 @@ sheets as a person would: which corner the page's marker lands in once mirrored,
 fed transversely, the size of a transversely fed sheet, and the cut-out marks of a poster's
 tiles at the corners and edge middles of each sheet's printable area.
 
-usage: finish_check.py KXPRINT EXAMPLES_DIR WORK_DIR
+usage: finish_check.py KXPRINT EXAMPLES_DIR WORK_DIR [FIXTURES_DIR]
 
 The pages are those of the layout check (layout_check.py beside ../layout_e2e): each filled
-with its own colour, with a black square near its top left corner.
+with its own colour, with a black square near its top left corner. With FIXTURES_DIR, real
+documents are mirrored, reversed and fed transversely instead, and each of their pages must
+render as the original's picture flipped or turned; exit status 77 (skipped) when that
+directory is absent.
 """
 import pathlib
 import re
 import subprocess
 import sys
+import zipfile
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "layout_e2e"))
 import layout_check as lc  # noqa: E402
@@ -111,9 +115,90 @@ def close(got, want, tolerance):
                                          for (a, b), (c, d) in zip(got, want))
 
 
+# Real documents of several producers (page sizes, resources, UTF-16 markup, OpenXPS).
+FIXTURES = ["mxdc-win81-report-1p.xps", "office-word-cjk-3p.xps", "office-powerpoint-slides-3p.xps",
+            "mxdc-oxps-remote-dict-1p.oxps"]
+# How the original's picture is changed, per ticket: (row, column) of the source pixel.
+TURNS = {
+    "mirror-width.xml": lambda rows, w, h, x, y: rows[y][w - 1 - x],
+    "reverse.xml": lambda rows, w, h, x, y: rows[h - 1 - y][w - 1 - x],
+    # A quarter clockwise: the new picture is h wide and w high.
+    "transverse-a4.xml": lambda rows, w, h, x, y: rows[h - 1 - x][y],
+}
+
+
+def documents_of(package):
+    return sum(1 for name in zipfile.ZipFile(package).namelist() if name.lower().endswith(".fdoc"))
+
+
+def render_all(package, prefix):
+    """Every page of every document of the package, in order."""
+    sheets = []
+    for document in range(1, documents_of(package) + 1):
+        for old in prefix.parent.glob(f"{prefix.name}-*.png"):
+            old.unlink()
+        subprocess.run(["xpstopng", "-d", str(document), "-r", str(lc.DPI), str(package),
+                        str(prefix)], check=True, capture_output=True)
+        sheets += [lc.Sheet(p) for p in sorted(prefix.parent.glob(f"{prefix.name}-*.png"),
+                                               key=lambda p: int(p.stem.rsplit("-", 1)[1]))]
+    return sheets
+
+
+def differing(turned, original, turn):
+    """The share of pixels of turned that differ clearly from the original's changed picture."""
+    w, h = original.width, original.height
+    count = 0
+    for y in range(turned.height):
+        for x in range(turned.width):
+            want = turn(original.rows, w, h, x, y)
+            if max(abs(a - b) for a, b in zip(turned.rows[y][x], want)) > 96:
+                count += 1
+    return count / (turned.width * turned.height)
+
+
+def check_fixtures(kxprint, examples, work, fixtures):
+    failures = []
+    for name in FIXTURES:
+        source = fixtures / name
+        originals = render_all(source, work / "original")
+        for ticket, turn in TURNS.items():
+            output = work / f"{source.stem}-{ticket[:-4]}.xps"
+            subprocess.run([kxprint, str(source), "-o", str(output), "--ticket",
+                            str(examples / ticket)], check=True)
+            turned = render_all(output, work / "turned")
+            if len(turned) != len(originals):
+                failures.append(f"{name} {ticket}: {len(turned)} pages, expected {len(originals)}")
+                continue
+            for number, (page, original) in enumerate(zip(turned, originals), 1):
+                across = ticket.startswith("transverse")
+                size = (original.height, original.width) if across else (original.width,
+                                                                         original.height)
+                if abs(page.width - size[0]) > 1 or abs(page.height - size[1]) > 1:
+                    failures.append(f"{name} {ticket} page {number}: {page.width} x "
+                                    f"{page.height}, expected {size[0]} x {size[1]}")
+                    continue
+                page.width, page.height = min(page.width, size[0]), min(page.height, size[1])
+                share = differing(page, original, turn)
+                # Turned exactly, the pictures match but for a stray pixel; the page left as
+                # it was, or turned the wrong way, differs in a few percent of them.
+                if share > 0.001:
+                    failures.append(f"{name} {ticket} page {number}: {share:.1%} of the picture "
+                                    "differs from the original's, changed as asked")
+    return failures
+
+
 def main():
     kxprint, examples, work = sys.argv[1], pathlib.Path(sys.argv[2]), pathlib.Path(sys.argv[3])
     work.mkdir(parents=True, exist_ok=True)
+    if len(sys.argv) > 4:
+        fixtures = pathlib.Path(sys.argv[4])
+        if not fixtures.is_dir():
+            print(f"skipped: the real documents are not at {fixtures} (../shared absent)")
+            return 77
+        failures = check_fixtures(kxprint, examples, work, fixtures)
+        for failure in failures:
+            print(failure)
+        return 1 if failures else 0
     failures = []
 
     def check_turn(name, ticket, corner, across=False):
