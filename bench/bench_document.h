@@ -2,6 +2,9 @@
 // and the options of a print job through the driver's filters with the default ticket.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
 #include <string>
 
 #include "package_builder.h"
@@ -39,6 +42,26 @@ inline kx::pipeline::PrintJobOptions DriverJob(const std::string& output,
   options.config = kx::pipeline::LoadPipelineConfig(KX_DRIVER_DIR "/pipeline_config.xml");
   options.userTicket = KX_DRIVER_DIR "/default_ticket.xml";
   return options;
+}
+
+// A ticket of driver/examples.
+inline std::string ExampleTicket(const char* name) {
+  return std::string(KX_EXAMPLES_DIR "/") + name;
+}
+
+// Runs input through the driver's filter chain with an example job ticket, once per
+// iteration, and reports the input's pages per second.
+inline void RunExampleTicketJob(benchmark::State& state, const std::string& input,
+                                const char* ticket) {
+  auto options = DriverJob(input + "." + ticket + ".xps", input);
+  options.jobTicket = ExampleTicket(ticket);
+  for (auto _ : state) {
+    const auto result = kx::pipeline::RunPrintJob(options);
+    if (FAILED(result.hr)) state.SkipWithError(result.message.c_str());
+  }
+  std::remove(options.output.c_str());
+  state.counters["pages/s"] = benchmark::Counter(
+      double(kDocumentPages) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 }  // namespace kx::bench
