@@ -49,12 +49,8 @@ inline std::string ExampleTicket(const char* name) {
   return std::string(KX_EXAMPLES_DIR "/") + name;
 }
 
-// Runs input through the driver's filter chain with an example job ticket, once per
-// iteration, and reports the input's pages per second.
-inline void RunExampleTicketJob(benchmark::State& state, const std::string& input,
-                                const char* ticket) {
-  auto options = DriverJob(input + "." + ticket + ".xps", input);
-  options.jobTicket = ExampleTicket(ticket);
+// Runs the job once per iteration and reports the document's pages per second.
+inline void RunJobs(benchmark::State& state, const kx::pipeline::PrintJobOptions& options) {
   for (auto _ : state) {
     const auto result = kx::pipeline::RunPrintJob(options);
     if (FAILED(result.hr)) state.SkipWithError(result.message.c_str());
@@ -62,6 +58,14 @@ inline void RunExampleTicketJob(benchmark::State& state, const std::string& inpu
   std::remove(options.output.c_str());
   state.counters["pages/s"] = benchmark::Counter(
       double(kDocumentPages) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// The same for input through the driver's filter chain with an example job ticket.
+inline void RunExampleTicketJob(benchmark::State& state, const std::string& input,
+                                const char* ticket) {
+  auto options = DriverJob(input + "." + ticket + ".xps", input);
+  options.jobTicket = ExampleTicket(ticket);
+  RunJobs(state, options);
 }
 
 }  // namespace kx::bench

@@ -29,10 +29,11 @@ using test::TestPage;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
+// An A4 page with some content that the pad pages made from it must not have.
 constexpr char kPageMarkup[] =
     "<FixedPage Width=\"793.76\" Height=\"1122.56\" xmlns=\"http://schemas.microsoft.com/xps/"
-    "2005/06\" xml:lang=\"en-US\"><Path Data=\"M 10,10 L 100,10 L 100,100 Z\" "
-    "Fill=\"#FF0000\"/></FixedPage>";
+    "2005/06\" xml:lang=\"en-US\"><Canvas><Glyphs UnicodeString=\"Page\" OriginX=\"96\" "
+    "OriginY=\"96\" FontRenderingEmSize=\"12\" FontUri=\"/font.odttf\"/></Canvas></FixedPage>";
 
 // A job binding feature with the given option (prefix included) and booklet method.
 std::u16string Binding(const char16_t* option, const char16_t* method = u"AllPagesAtOnce",
