@@ -113,6 +113,7 @@ class FlakyPage final : public test::FakeTicketedPart<IFixedPage> {
 // The filter with its settings in reach.
 class InspectedOrderFilter final : public OrderFilter {
  public:
+  using OrderFilter::pendingPages_;
   using OrderFilter::sheetsPerSet_;
 };
 
@@ -354,6 +355,10 @@ TEST_F(OrderFilterTest, ABookletThatCannotBePaddedToWholeSidesFailsAndSendsNothi
     flaws = {{1, {c.streamFailures, c.ticketFailures}}};
     ASSERT_EQ(Run({kBookletTicket, {c.pages}}), c.result);
     EXPECT_THAT(SentPages(), ElementsAreArray(c.sent));
+    // A failed flush keeps what it holds: the pages and the pad pages it made.
+    if (FAILED(c.result)) {
+      EXPECT_GE(filter->pendingPages_.size(), std::size_t(c.pages));
+    }
   }
 }
 
