@@ -11,8 +11,11 @@ layout_check.py reads). With --fixtures, real documents of the shared fixtures a
 booklets instead; without that directory the check is skipped (exit status 77).
 """
 import pathlib
+import posixpath
+import re
 import subprocess
 import sys
+import zipfile
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "layout_e2e"))
 import layout_check  # noqa: E402  (the marks and the way sheets are read)
@@ -98,9 +101,65 @@ def inked(sheet, left):
                for x in half[2:-2:2])
 
 
+def booklet_order(count, reverse_flip):
+    """Index of the page sent at each position of a booklet of count (a multiple of 4) pages."""
+    order = []
+    for k in range(count // 2):
+        lo, hi = k, count - 1 - k
+        order += [hi, lo] if (k % 2 == 0) != reverse_flip else [lo, hi]
+    return order
+
+
+def page_names(package):
+    """The pages of an XPS package in reading order, as part names."""
+    def resolve(base, source):
+        base_dir = posixpath.dirname("/" + base.lstrip("/"))
+        return posixpath.normpath(posixpath.join(base_dir, source)).lstrip("/")
+
+    with zipfile.ZipFile(package) as z:
+        names = {n.lower(): n for n in z.namelist()}
+
+        def text(part):
+            """A part's markup, joined from its pieces when it is interleaved."""
+            name = part.lower()
+            if name in names:
+                data = z.read(names[name])
+            else:
+                pieces = sorted((n for n in names if n.startswith(name + "/[")),
+                                key=lambda n: int(n.rsplit("[", 1)[1].split("]")[0]))
+                data = b"".join(z.read(names[n]) for n in pieces)
+            return data.decode("utf-16" if data[:2] in (b"\xff\xfe", b"\xfe\xff")
+                               else "utf-8-sig")
+
+        def targets(part, attribute):
+            return [resolve(part, m) for m in re.findall(attribute + r'="([^"]+)"', text(part))]
+
+        root = re.search(r'<Relationship[^>]*fixedrepresentation[^>]*>', text("_rels/.rels"))
+        sequence = resolve("", re.search(r'Target="([^"]+)"', root.group(0)).group(1))
+        pages = []
+        for document in targets(sequence, "Source"):
+            pages += targets(document, "Source")
+        return pages
+
+
 def check_fixtures(fixtures, kxprint, examples, work):
-    """Real documents: every page on the half of its side, the pad halves blank."""
+    """Real documents, as the order filter sends them: every page once, in booklet order, with
+    blank pads; and one of them rendered: the pad halves blank."""
     failures = []
+    for document in sorted(fixtures.glob("*.*xps")):
+        for ticket, reverse_flip in (("booklet-all-pages.xml", False),
+                                     ("booklet-reverse-flip.xml", True)):
+            output = work / f"{document.stem}-{ticket}.xps"
+            subprocess.run([kxprint, str(document), "-o", str(output), "--ticket",
+                            str(examples / ticket), "--stop-after", "kxorder"], check=True)
+            pages = page_names(document)
+            padded = len(pages) + (-len(pages)) % 4
+            want = [pages[i] if i < len(pages) else "pad" for i in booklet_order(padded,
+                                                                                  reverse_flip)]
+            got = ["pad" if "Pad_page_" in name else name for name in page_names(output)]
+            if got != want:
+                failures.append(f"{document.name} with {ticket}: sent {got}, expected {want}")
+
     name = "ghostscript-xpswrite-text-2p.xps"
     sides = print_sheets(kxprint, work, "fixture-2p", fixtures / name,
                          examples / "booklet-all-pages.xml")
