@@ -1,6 +1,7 @@
 #include "pad_page.h"
 
 #include "kx/hresult_error.h"
+#include "new_page_part.h"
 #include "pad_page_writer.h"
 #include "rewrite_page.h"
 
@@ -18,14 +19,10 @@ HRESULT CreatePadPage(IXpsDocumentConsumer* writer, IFixedPage* model, PadPageNa
   if (!writer) return E_PENDING;
   if (!model) return E_POINTER;
   return HResultBoundary([&] {
-    const std::u16string name = names.Next();
     ComPtr<IFixedPage> created;
     ComPtr<IPrintWriteStream> stream;
-    HRESULT hr =
-        writer->GetNewEmptyPart(name.c_str(), IID_IFixedPage, created.ReleaseAndGetVoidAddressOf(),
-                                stream.ReleaseAndGetAddressOf());
+    HRESULT hr = NewPagePart(writer, names.Next(), &created, &stream);
     if (FAILED(hr)) return hr;
-    if (!created || !stream) return E_FAIL;
     bool wrotePage = false;
     {
       auto pad = MakeComObject<PadPageWriter>(stream.Get());
