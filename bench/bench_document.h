@@ -61,4 +61,12 @@ inline void RunJobBenchmark(benchmark::State& state, const kx::pipeline::PrintJo
       double(kDocumentPages) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The same for input through the driver's filter chain with an example job ticket.
+inline void RunExampleTicketJob(benchmark::State& state, const std::string& input,
+                                const char* ticket) {
+  auto options = DriverJob(input + "." + ticket + ".xps", input);
+  options.jobTicket = ExampleTicket(ticket);
+  RunJobBenchmark(state, options);
+}
+
 }  // namespace kx::bench

@@ -9,9 +9,7 @@
 namespace {
 
 void BM_Mirror(benchmark::State& state) {
-  auto options = kx::bench::DriverJob(kx::bench::BenchDocument() + ".mirror.xps");
-  options.jobTicket = kx::bench::ExampleTicket("mirror-width.xml");
-  kx::bench::RunJobBenchmark(state, options);
+  kx::bench::RunExampleTicketJob(state, kx::bench::BenchDocument(), "mirror-width.xml");
 }
 BENCHMARK(BM_Mirror)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -11,9 +11,7 @@
 namespace {
 
 void RunFourUp(benchmark::State& state, const std::string& input) {
-  auto options = kx::bench::DriverJob(input + ".4up.xps", input);
-  options.jobTicket = kx::bench::ExampleTicket("nup-4-rightbottom.xml");
-  kx::bench::RunJobBenchmark(state, options);
+  kx::bench::RunExampleTicketJob(state, input, "nup-4-rightbottom.xml");
 }
 
 void BM_Layout4Up(benchmark::State& state) { RunFourUp(state, kx::bench::BenchDocument()); }
