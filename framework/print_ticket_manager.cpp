@@ -95,7 +95,7 @@ HRESULT PrintTicketManager::SetUserTicket(IPrintReadStream* stream, const WCHAR*
       return hr;
     }
     auto adapter = ComPtr<IStream>::Attach(new ReadStreamAdapter(stream));
-    UpperTicketsChanged();
+    TicketChanged(kDocumentScope);
     baseTicket_.Reset();
     jobTicket_.Reset();
     documentTicket_.Reset();
@@ -141,7 +141,7 @@ HRESULT PrintTicketManager::UpdateDocumentTicket(IFixedDocument* document) {
 }
 
 HRESULT PrintTicketManager::UpdatePageTicket(IFixedPage* page, IXMLDOMDocument2** ticket,
-                                             TicketUse use) {
+                                             TicketUse) {
   if (!page || !ticket) return E_POINTER;
   *ticket = nullptr;
   return HResultBoundary([&] {
@@ -150,48 +150,51 @@ HRESULT PrintTicketManager::UpdatePageTicket(IFixedPage* page, IXMLDOMDocument2*
     // A part that answers success but hands out no ticket has none.
     if (SUCCEEDED(hr) && !part) hr = HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
     if (FAILED(hr) && hr != HRESULT_FROM_WIN32(ERROR_NOT_FOUND)) return hr;
-    PageOrigin origin{upperRevision_, SUCCEEDED(hr), {}};
-    if (origin.ownTicket) {
-      hr = ReadTicketPart(part.Get(), &origin.xml);
+    const bool ownTicket = SUCCEEDED(hr);
+    std::string ownXml;
+    if (ownTicket) {
+      hr = ReadTicketPart(part.Get(), &ownXml);
       if (FAILED(hr)) return hr;
     }
-    hasPageTicket_ = origin.ownTicket;
-    hr = origin == madeOrigin_ && madePageTicket_ ? ReuseMadePageTicket(use)
-                                                  : MakePageTicket(std::move(origin), use);
+    hasPageTicket_ = ownTicket;
+    if (IXMLDOMDocument2* kept = reuse_.Find(ownTicket, ownXml)) {
+      hr = CloneTicket(kept, &pageTicket_);
+      if (SUCCEEDED(hr)) pageSource_ = reuse_.KeptSource();
+    } else {
+      hr = MakePageTicket(ownTicket, std::move(ownXml));
+    }
     return FAILED(hr) ? hr : GetTicket(kPageScope, ticket);
   });
 }
 
-HRESULT PrintTicketManager::MakePageTicket(PageOrigin origin, TicketUse use) {
-  madePageTicket_.Reset();
+HRESULT PrintTicketManager::MakePageTicket(bool ownTicket, std::string ownXml) {
   HRESULT hr = S_OK;
-  if (origin.ownTicket) {
-    hr = MergeTicketXml(kPageScope, origin.xml);
+  if (ownTicket) {
+    hr = MergeTicketXml(kPageScope, ownXml);
   } else {
     ResetTickets(kPageScope);
     hr = EnsureTickets(kPageScope);
     pageSource_ = NewSource();
   }
   if (FAILED(hr)) return hr;
-  // Kept as made: lent again to a reader, or copied for a caller that changes its ticket.
-  if (use == TicketUse::kRead) {
-    madePageTicket_ = pageTicket_;
-  } else {
-    hr = CloneTicket(pageTicket_.Get(), &madePageTicket_);
-    if (FAILED(hr)) return hr;
-  }
-  madeOrigin_ = std::move(origin);
-  madeSource_ = pageSource_;
-  return S_OK;
+  // The page gets the ticket made; a copy of it is kept for the pages after.
+  ComPtr<IXMLDOMDocument2> kept;
+  hr = CloneTicket(pageTicket_.Get(), &kept);
+  if (SUCCEEDED(hr)) reuse_.Keep(ownTicket, std::move(ownXml), std::move(kept), pageSource_);
+  return hr;
 }
 
-HRESULT PrintTicketManager::ReuseMadePageTicket(TicketUse use) {
-  pageSource_ = madeSource_;
-  if (use == TicketUse::kRead) {
-    pageTicket_ = madePageTicket_;
-    return S_OK;
+void PrintTicketManager::TicketChanged(int scope) {
+  // Page tickets are made from the document ticket; a new one is no longer on loan.
+  if (scope == kDocumentScope) {
+    reuse_.DocumentReturned();
+  } else if (scope == kJobScope) {
+    reuse_.TicketsAboveChanged();
   }
-  return CloneTicket(madePageTicket_.Get(), &pageTicket_);
+}
+
+void PrintTicketManager::ReturnTicket(int scope) {
+  if (scope == kDocumentScope) reuse_.DocumentReturned();
 }
 
 HRESULT PrintTicketManager::MergeTicket(int scope, IXMLDOMDocument2* delta) {
@@ -215,11 +218,8 @@ HRESULT PrintTicketManager::MergeTicket(int scope, IXMLDOMDocument2* delta) {
     hr = LoadDomFromStream(result.Get(), merged.ReleaseAndGetAddressOf());
     if (FAILED(hr)) return hr;
     *TicketOf(scope) = std::move(merged);
-    if (scope == kPageScope) {
-      pageSource_ = NewSource();
-    } else {
-      UpperTicketsChanged();
-    }
+    if (scope == kPageScope) pageSource_ = NewSource();
+    TicketChanged(scope);
     return hr;
   });
 }
@@ -255,19 +255,29 @@ HRESULT PrintTicketManager::MergeTicketXml(int scope, std::string_view xml) {
 HRESULT PrintTicketManager::EnsureTickets(int scope) {
   if (!baseTicket_) return E_PENDING;
   HRESULT hr = S_OK;
-  if (scope <= kJobScope && !jobTicket_) hr = CloneTicket(baseTicket_.Get(), &jobTicket_);
-  if (SUCCEEDED(hr) && scope <= kDocumentScope && !documentTicket_)
+  if (scope <= kJobScope && !jobTicket_) {
+    hr = CloneTicket(baseTicket_.Get(), &jobTicket_);
+    TicketChanged(kJobScope);
+  }
+  if (SUCCEEDED(hr) && scope <= kDocumentScope && !documentTicket_) {
     hr = CloneTicket(jobTicket_.Get(), &documentTicket_);
+    TicketChanged(kDocumentScope);
+  }
   if (SUCCEEDED(hr) && scope == kPageScope && !pageTicket_)
     hr = CloneTicket(documentTicket_.Get(), &pageTicket_);
   return hr;
 }
 
 HRESULT PrintTicketManager::ResetTickets(int scope) {
-  if (scope >= kDocumentScope) UpperTicketsChanged();
   pageTicket_.Reset();
-  if (scope >= kDocumentScope) documentTicket_.Reset();
-  if (scope >= kJobScope) jobTicket_.Reset();
+  if (scope >= kDocumentScope) {
+    documentTicket_.Reset();
+    TicketChanged(kDocumentScope);
+  }
+  if (scope >= kJobScope) {
+    jobTicket_.Reset();
+    TicketChanged(kJobScope);
+  }
   return S_OK;
 }
 
@@ -279,6 +289,7 @@ HRESULT PrintTicketManager::GetTicket(int scope, IXMLDOMDocument2** ticket) {
   ComPtr<IXMLDOMDocument2>* held = TicketOf(scope);
   if (!held || !*held) return E_FAIL;
   *ticket = held->Get();
+  if (scope == kDocumentScope) reuse_.DocumentLent();
   return S_OK;
 }
 

@@ -61,6 +61,8 @@ HRESULT LayoutFilter::OnFixedDocument(IFixedDocument* document) {
     if (FAILED(hr)) return hr;
   }
   hr = SettingsReconciler(job_, kDocumentScope, writer_.Get()).Reconcile();
+  // What the reconcile changed in the document ticket holds for its pages from here on.
+  if (job_.currentTicket) ticketManager_.ReturnTicket(kDocumentScope);
   if (FAILED(hr)) return hr;
 
   DocumentVisitor visitor;
@@ -78,8 +80,8 @@ HRESULT LayoutFilter::OnFixedPage(IFixedPage* page) {
   job_.currentTicket.Reset();
 
   IXMLDOMDocument2* ticket = nullptr;
-  // Only read: changes go to copies, so pages without tickets can share one.
-  HRESULT hr = ticketManager_.UpdatePageTicket(page, &ticket, TicketUse::kRead);
+  // The page's own copy, as made; the layout changes copies of it, never the DOM itself.
+  HRESULT hr = ticketManager_.UpdatePageTicket(page, &ticket);
   if (FAILED(hr)) return hr;
   job_.currentTicket = ComPtr<IXMLDOMDocument2>(ticket);
   job_.currentTicketAsMade = true;
