@@ -39,6 +39,8 @@ class PageTicketReuse {
   void Keep(bool ownTicket, std::string ownXml, ComPtr<IXMLDOMDocument2> made,
             std::uint64_t source);
   std::uint64_t KeptSource() const { return source_; }
+  // The ticket kept last, to be copied, never lent.
+  IXMLDOMDocument2* Kept() const { return kept_.Get(); }
 
  private:
   std::uint64_t revision_ = 0;

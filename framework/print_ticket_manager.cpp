@@ -144,6 +144,12 @@ HRESULT PrintTicketManager::UpdatePageTicket(IFixedPage* page, IXMLDOMDocument2*
                                              TicketUse) {
   if (!page || !ticket) return E_POINTER;
   *ticket = nullptr;
+  const HRESULT hr = UpdatePageTicket(page);
+  return FAILED(hr) ? hr : GetTicket(kPageScope, ticket);
+}
+
+HRESULT PrintTicketManager::UpdatePageTicket(IFixedPage* page) {
+  if (!page) return E_POINTER;
   return HResultBoundary([&] {
     ComPtr<IPartPrintTicket> part;
     HRESULT hr = page->GetPrintTicket(part.ReleaseAndGetAddressOf());
@@ -157,13 +163,13 @@ HRESULT PrintTicketManager::UpdatePageTicket(IFixedPage* page, IXMLDOMDocument2*
       if (FAILED(hr)) return hr;
     }
     hasPageTicket_ = ownTicket;
-    if (IXMLDOMDocument2* kept = reuse_.Find(ownTicket, ownXml)) {
-      hr = CloneTicket(kept, &pageTicket_);
-      if (SUCCEEDED(hr)) pageSource_ = reuse_.KeptSource();
-    } else {
-      hr = MakePageTicket(ownTicket, std::move(ownXml));
+    if (reuse_.Find(ownTicket, ownXml)) {
+      pageTicket_.Reset();
+      pageCopyPending_ = true;
+      pageSource_ = reuse_.KeptSource();
+      return S_OK;
     }
-    return FAILED(hr) ? hr : GetTicket(kPageScope, ticket);
+    return MakePageTicket(ownTicket, std::move(ownXml));
   });
 }
 
@@ -177,11 +183,10 @@ HRESULT PrintTicketManager::MakePageTicket(bool ownTicket, std::string ownXml) {
     pageSource_ = NewSource();
   }
   if (FAILED(hr)) return hr;
-  // The page gets the ticket made; a copy of it is kept for the pages after.
-  ComPtr<IXMLDOMDocument2> kept;
-  hr = CloneTicket(pageTicket_.Get(), &kept);
-  if (SUCCEEDED(hr)) reuse_.Keep(ownTicket, std::move(ownXml), std::move(kept), pageSource_);
-  return hr;
+  // Kept for the pages after; this page too gets a copy, once it is asked for.
+  reuse_.Keep(ownTicket, std::move(ownXml), std::move(pageTicket_), pageSource_);
+  pageCopyPending_ = true;
+  return S_OK;
 }
 
 void PrintTicketManager::TicketChanged(int scope) {
@@ -218,7 +223,10 @@ HRESULT PrintTicketManager::MergeTicket(int scope, IXMLDOMDocument2* delta) {
     hr = LoadDomFromStream(result.Get(), merged.ReleaseAndGetAddressOf());
     if (FAILED(hr)) return hr;
     *TicketOf(scope) = std::move(merged);
-    if (scope == kPageScope) pageSource_ = NewSource();
+    if (scope == kPageScope) {
+      pageSource_ = NewSource();
+      pageCopyPending_ = false;
+    }
     TicketChanged(scope);
     return hr;
   });
@@ -263,13 +271,16 @@ HRESULT PrintTicketManager::EnsureTickets(int scope) {
     hr = CloneTicket(jobTicket_.Get(), &documentTicket_);
     TicketChanged(kDocumentScope);
   }
-  if (SUCCEEDED(hr) && scope == kPageScope && !pageTicket_)
-    hr = CloneTicket(documentTicket_.Get(), &pageTicket_);
+  if (SUCCEEDED(hr) && scope == kPageScope && !pageTicket_) {
+    hr = CloneTicket(pageCopyPending_ ? reuse_.Kept() : documentTicket_.Get(), &pageTicket_);
+    if (SUCCEEDED(hr)) pageCopyPending_ = false;
+  }
   return hr;
 }
 
 HRESULT PrintTicketManager::ResetTickets(int scope) {
   pageTicket_.Reset();
+  pageCopyPending_ = false;
   if (scope >= kDocumentScope) {
     documentTicket_.Reset();
     TicketChanged(kDocumentScope);

@@ -41,6 +41,9 @@ class PrintTicketManager {
   // the page before is not merged again (see PageTicketReuse).
   HRESULT UpdatePageTicket(IFixedPage* page, IXMLDOMDocument2** ticket,
                            TicketUse use = TicketUse::kChange);
+  // The same without lending it: GetTicket(kPageScope) makes the page's copy when it is first
+  // asked for, so a page whose ticket is never looked at costs no copy.
+  HRESULT UpdatePageTicket(IFixedPage* page);
   // Names how the page ticket was made: pages with the same source got tickets of the same
   // content.
   std::uint64_t PageTicketSource() const { return pageSource_; }
@@ -100,6 +103,7 @@ class PrintTicketManager {
   std::uint64_t sources_ = 0;
   std::uint64_t pageSource_ = 0;
   PageTicketReuse reuse_;
+  bool pageCopyPending_ = false;  // the page ticket is a copy of the kept one, not yet made
 };
 
 }  // namespace kx

@@ -108,16 +108,21 @@ HRESULT WriteOutputTicket(IXpsDocumentConsumer* writer, IFixedPage* page,
 HRESULT WritePageOutputTicket(IXpsDocumentConsumer* writer, IFixedPage* page, LayoutJob& job,
                               OutputKind kind, const SheetMedia* sheet) {
   const OutputTicketEdits edits = EditsFor(job, kind, sheet);
-  if (!job.currentTicket || !edits.Any()) return S_OK;
+  if (!job.HasCurrentTicket() || !edits.Any()) return S_OK;
   const bool asMade = job.currentTicketAsMade;
   job.currentTicketAsMade = false;  // it is replaced below
-  if (!page || !asMade) return WriteEdited(writer, page, job.currentTicket, job, edits);
+  if (!page || !asMade) {
+    job.CurrentTicket();
+    return WriteEdited(writer, page, job.currentTicket, job, edits);
+  }
   return HResultBoundary([&] {
     const std::uint64_t source = job.ticketManager.PageTicketSource();
     if (const OutputTicket* known = job.outputTickets.Find(source, edits)) {
+      job.DropCurrentTicket();
       job.currentTicket = known->ticket;
       return AttachTicket(writer, page, known->xml, job);
     }
+    if (!job.CurrentTicket()) return E_FAIL;
     OutputTicket made;
     const HRESULT hr = WriteChanged(writer, page, job.currentTicket, job, edits, &made.xml);
     if (FAILED(hr)) return hr;

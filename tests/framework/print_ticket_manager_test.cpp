@@ -76,6 +76,21 @@ class PrintTicketManagerTest : public test::ComApartmentTest {
     return document.FeatureExists(feature) == S_OK;
   }
 
+  static HRESULT WriteMedia(IXMLDOMDocument2* ticket, const char16_t* name) {
+    MediaSizeSettings media;
+    media.mediaName = name;
+    media.width = 105000;
+    media.height = 148000;
+    return WriteMediaSize(
+        PrintTicketDocument(TicketRoot::PrintTicket, kPrivateKeywordsNamespace, ticket), media);
+  }
+  static std::string MediaOf(IXMLDOMDocument2* ticket) {
+    MediaSizeSettings media;
+    ReadMediaSize(PrintTicketDocument(TicketRoot::PrintTicket, kPrivateKeywordsNamespace, ticket),
+                  &media);
+    return Utf8(media.mediaName);
+  }
+
   static ComPtr<FakeFixedPage> Plain(const char16_t* name) {
     return MakeComObject<FakeFixedPage>(name);
   }
@@ -172,20 +187,8 @@ TEST_F(PrintTicketManagerTest, PagesOfOneOriginShareTheirSourceNotTheirDom) {
 // Every page ticket is what a fresh merge gives (a copy of the document ticket merged with the
 // page's own), even when a ticket that was lent has been changed in place since.
 TEST_F(PrintTicketManagerTest, PageTicketsFollowChangesMadeInPlace) {
-  const auto writeMedia = [](IXMLDOMDocument2* ticket, const char16_t* name) {
-    MediaSizeSettings media;
-    media.mediaName = name;
-    media.width = 105000;
-    media.height = 148000;
-    return WriteMediaSize(
-        PrintTicketDocument(TicketRoot::PrintTicket, kPrivateKeywordsNamespace, ticket), media);
-  };
-  const auto mediaOf = [](IXMLDOMDocument2* ticket) {
-    MediaSizeSettings media;
-    ReadMediaSize(PrintTicketDocument(TicketRoot::PrintTicket, kPrivateKeywordsNamespace, ticket),
-                  &media);
-    return Utf8(media.mediaName);
-  };
+  const auto writeMedia = WriteMedia;
+  const auto mediaOf = MediaOf;
   const auto landscape = [](const char16_t* name) {
     return WithTicket(MakeComObject<FakeFixedPage>(name), kLandscape);
   };
@@ -222,6 +225,24 @@ TEST_F(PrintTicketManagerTest, PageTicketsFollowChangesMadeInPlace) {
     ASSERT_EQ(writeMedia(UpdatePage(landscape(u"/l4"), use).first, u"ISOA3"), S_OK);
     EXPECT_EQ(mediaOf(UpdatePage(landscape(u"/l5"), use).first), "ISOA5");
   }
+}
+
+// A page ticket updated without being lent is the page's ticket as of its update, whenever it
+// is asked for.
+TEST_F(PrintTicketManagerTest, APageTicketAskedForLaterIsAsOfItsUpdate) {
+  ASSERT_EQ(manager.UpdateJobTicket(MakeComObject<FakeFixedDocumentSequence>(u"/s").Get()), S_OK);
+  ASSERT_EQ(manager.UpdateDocumentTicket(MakeComObject<FakeFixedDocument>(u"/d").Get()), S_OK);
+  ASSERT_EQ(manager.UpdatePageTicket(Plain(u"/p1").Get()), S_OK);
+  IXMLDOMDocument2* document = nullptr;
+  ASSERT_EQ(manager.GetTicket(kDocumentScope, &document), S_OK);
+  ASSERT_EQ(WriteMedia(document, u"ISOA6"), S_OK);
+  manager.ReturnTicket(kDocumentScope);
+  IXMLDOMDocument2* page = nullptr;
+  ASSERT_EQ(manager.GetTicket(kPageScope, &page), S_OK);
+  EXPECT_EQ(MediaOf(page), "ISOA4");
+  ASSERT_EQ(manager.UpdatePageTicket(Plain(u"/p2").Get()), S_OK);
+  ASSERT_EQ(manager.GetTicket(kPageScope, &page), S_OK);
+  EXPECT_EQ(MediaOf(page), "ISOA6");
 }
 
 // The strip list keeps N-up out of every scope, unless a part's own ticket asks for it.
