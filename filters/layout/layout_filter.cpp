@@ -87,7 +87,7 @@ HRESULT LayoutFilter::OnFixedPage(IFixedPage* page) {
   if (FAILED(hr)) return hr;
 
   DeviceImageableArea device(
-      ticketManager_, [this] { return job_.CurrentTicket(); }, job_.imageableAreas);
+      ticketManager_, [this] { return job_.CurrentTicket().Get(); }, job_.imageableAreas);
   hr = PagePlanner(job_, device).Plan();
   if (SUCCEEDED(hr)) hr = SlotPlacer(job_).Place();
   if (FAILED(hr)) return hr;

@@ -2,14 +2,14 @@
 
 namespace kx {
 
-IXMLDOMDocument2* LayoutJob::CurrentTicket() {
+ComPtr<IXMLDOMDocument2>& LayoutJob::CurrentTicket() {
   if (currentTicketPending) {
     currentTicketPending = false;
     IXMLDOMDocument2* ticket = nullptr;
     if (SUCCEEDED(ticketManager.GetTicket(kPageScope, &ticket)))
       currentTicket = ComPtr<IXMLDOMDocument2>(ticket);
   }
-  return currentTicket.Get();
+  return currentTicket;
 }
 
 void LayoutJob::UsePageTicket() {

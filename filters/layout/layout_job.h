@@ -51,7 +51,7 @@ struct LayoutJob {
 
   // The ticket of the scope being processed. The page ticket is asked of the manager only when
   // it is first needed (CurrentTicket): most pages of a source need none of their own.
-  IXMLDOMDocument2* CurrentTicket();
+  ComPtr<IXMLDOMDocument2>& CurrentTicket();
   bool HasCurrentTicket() const { return currentTicket || currentTicketPending; }
   void UsePageTicket();
   void DropCurrentTicket();

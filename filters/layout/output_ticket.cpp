@@ -111,10 +111,7 @@ HRESULT WritePageOutputTicket(IXpsDocumentConsumer* writer, IFixedPage* page, La
   if (!job.HasCurrentTicket() || !edits.Any()) return S_OK;
   const bool asMade = job.currentTicketAsMade;
   job.currentTicketAsMade = false;  // it is replaced below
-  if (!page || !asMade) {
-    job.CurrentTicket();
-    return WriteEdited(writer, page, job.currentTicket, job, edits);
-  }
+  if (!page || !asMade) return WriteEdited(writer, page, job.CurrentTicket(), job, edits);
   return HResultBoundary([&] {
     const std::uint64_t source = job.ticketManager.PageTicketSource();
     if (const OutputTicket* known = job.outputTickets.Find(source, edits)) {
@@ -124,7 +121,7 @@ HRESULT WritePageOutputTicket(IXpsDocumentConsumer* writer, IFixedPage* page, La
     }
     if (!job.CurrentTicket()) return E_FAIL;
     OutputTicket made;
-    const HRESULT hr = WriteChanged(writer, page, job.currentTicket, job, edits, &made.xml);
+    const HRESULT hr = WriteChanged(writer, page, job.CurrentTicket(), job, edits, &made.xml);
     if (FAILED(hr)) return hr;
     made.ticket = job.currentTicket;
     job.outputTickets.Keep(source, edits, std::move(made));

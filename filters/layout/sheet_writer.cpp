@@ -25,7 +25,7 @@ HRESULT SheetWriter::Write() {
   // The sheet ticket is the base of blank sides, which only two-sided jobs have.
   const bool blanks = job_.binding.IsActive() && job_.binding.IsTwoSided();
   if (job_.nup.record.pagesPerSheet < 2 || job_.nup.cellIndex == 1)
-    job_.sheetTicket = ComPtr<IXMLDOMDocument2>(blanks ? job_.CurrentTicket() : nullptr);
+    job_.sheetTicket = blanks ? job_.CurrentTicket() : ComPtr<IXMLDOMDocument2>();
   job_.page.Reset();
   job_.DropCurrentTicket();
   return hr;
@@ -115,11 +115,8 @@ HRESULT SheetWriter::WriteBlank(ComPtr<IFixedPage>* output) {
   ComPtr<IFixedPage> page;
   HRESULT hr = WriteEmptyPage(writer_, media.Width(), media.Height(), job_.partNames, &page);
   if (FAILED(hr)) return hr;
-  if (!job_.sheetTicket) {
-    job_.CurrentTicket();
-    job_.currentTicketAsMade = false;  // replaced by a changed copy
-  }
-  ComPtr<IXMLDOMDocument2>& base = job_.sheetTicket ? job_.sheetTicket : job_.currentTicket;
+  if (!job_.sheetTicket) job_.currentTicketAsMade = false;  // replaced by a changed copy
+  ComPtr<IXMLDOMDocument2>& base = job_.sheetTicket ? job_.sheetTicket : job_.CurrentTicket();
   hr = WriteOutputTicket(
       writer_, page.Get(), base, job_,
       afterSeparation ? OutputKind::kSheetAfterTraySeparation : OutputKind::kBlankSide);

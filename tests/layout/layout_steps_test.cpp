@@ -42,25 +42,26 @@ std::u16string Integer(std::u16string_view feature, std::u16string_view scored, 
 
 // More pages per sheet or sheets per page than the device offers are laid out as its largest.
 TEST_F(LayoutStepsTest, CountsBeyondTheDeviceAreHeldToItsLargest) {
-  const struct { int asked, laidOut; } nups[] = {{1000, 25}, {2147483647, 25}, {26, 25}, {7, 9}};
-  for (const auto& nup : nups) {
-    SCOPED_TRACE(nup.asked);
-    job.Reset();
-    UseTicket(Integer(u"JobNUpAllDocumentsContiguously", u"PagesPerSheet", nup.asked));
-    ASSERT_EQ(SettingsReconciler(job, kJobScope, consumer.Get()).Reconcile(), S_OK);
-    EXPECT_EQ(job.nup.record.pagesPerSheet, nup.laidOut);
-  }
-
   const struct {
-    int asked, printed, side;
-  } posters[] = {{1000, 25, 5}, {2147483647, 25, 5}, {26, 25, 5}, {16, 16, 4}, {2, 2, 1}};
-  for (const auto& poster : posters) {
-    SCOPED_TRACE(poster.asked);
+    bool poster;
+    int asked, laidOut;
+    int side;  // of a poster's grid
+  } cases[] = {{false, 1000, 25, 0}, {false, 2147483647, 25, 0}, {false, 26, 25, 0},
+               {false, 7, 9, 0},     {true, 1000, 25, 5},        {true, 2147483647, 25, 5},
+               {true, 26, 25, 5},    {true, 16, 16, 4},          {true, 2, 2, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.poster ? "poster " : "N-up ") + std::to_string(c.asked));
     job.Reset();
-    UseTicket(Integer(u"PagePoster", u"SheetsPerPage", poster.asked));
-    ASSERT_EQ(SettingsReconciler(job, kPageScope, consumer.Get()).Reconcile(), S_OK);
-    EXPECT_EQ(job.poster.record.sheetsPerPage, poster.printed);
-    EXPECT_EQ(job.poster.columns, poster.side);
+    if (c.poster) {
+      UseTicket(Integer(u"PagePoster", u"SheetsPerPage", c.asked));
+      ASSERT_EQ(SettingsReconciler(job, kPageScope, consumer.Get()).Reconcile(), S_OK);
+      EXPECT_EQ(job.poster.record.sheetsPerPage, c.laidOut);
+      EXPECT_EQ(job.poster.columns, c.side);
+    } else {
+      UseTicket(Integer(u"JobNUpAllDocumentsContiguously", u"PagesPerSheet", c.asked));
+      ASSERT_EQ(SettingsReconciler(job, kJobScope, consumer.Get()).Reconcile(), S_OK);
+      EXPECT_EQ(job.nup.record.pagesPerSheet, c.laidOut);
+    }
   }
 }
 
