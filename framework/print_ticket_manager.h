@@ -54,7 +54,8 @@ class PrintTicketManager {
   HRESULT EnsureTickets(int scope);
   HRESULT ResetTickets(int scope);
   // Lends the scope's DOM: not to be released, nor held past the next update of that scope.
-  // The borrower may change it in place; until it is given back, page tickets are made afresh.
+  // The borrower may change it in place: while the document ticket is out (until ReturnTicket
+  // or the next update of its scope), every page ticket is made afresh.
   HRESULT GetTicket(int scope, IXMLDOMDocument2** ticket);
   // The borrower of the scope's DOM is done with it; what it changed holds from now on.
   void ReturnTicket(int scope);
