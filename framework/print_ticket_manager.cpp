@@ -95,7 +95,7 @@ HRESULT PrintTicketManager::SetUserTicket(IPrintReadStream* stream, const WCHAR*
       return hr;
     }
     auto adapter = ComPtr<IStream>::Attach(new ReadStreamAdapter(stream));
-    UpperTicketsChanged();
+    TicketChanged(kDocumentScope);
     baseTicket_.Reset();
     jobTicket_.Reset();
     documentTicket_.Reset();
@@ -141,57 +141,65 @@ HRESULT PrintTicketManager::UpdateDocumentTicket(IFixedDocument* document) {
 }
 
 HRESULT PrintTicketManager::UpdatePageTicket(IFixedPage* page, IXMLDOMDocument2** ticket,
-                                             TicketUse use) {
+                                             TicketUse) {
   if (!page || !ticket) return E_POINTER;
   *ticket = nullptr;
+  const HRESULT hr = UpdatePageTicket(page);
+  return FAILED(hr) ? hr : GetTicket(kPageScope, ticket);
+}
+
+HRESULT PrintTicketManager::UpdatePageTicket(IFixedPage* page) {
+  if (!page) return E_POINTER;
   return HResultBoundary([&] {
     ComPtr<IPartPrintTicket> part;
     HRESULT hr = page->GetPrintTicket(part.ReleaseAndGetAddressOf());
     // A part that answers success but hands out no ticket has none.
     if (SUCCEEDED(hr) && !part) hr = HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
     if (FAILED(hr) && hr != HRESULT_FROM_WIN32(ERROR_NOT_FOUND)) return hr;
-    PageOrigin origin{upperRevision_, SUCCEEDED(hr), {}};
-    if (origin.ownTicket) {
-      hr = ReadTicketPart(part.Get(), &origin.xml);
+    const bool ownTicket = SUCCEEDED(hr);
+    std::string ownXml;
+    if (ownTicket) {
+      hr = ReadTicketPart(part.Get(), &ownXml);
       if (FAILED(hr)) return hr;
     }
-    hasPageTicket_ = origin.ownTicket;
-    hr = origin == madeOrigin_ && madePageTicket_ ? ReuseMadePageTicket(use)
-                                                  : MakePageTicket(std::move(origin), use);
-    return FAILED(hr) ? hr : GetTicket(kPageScope, ticket);
+    hasPageTicket_ = ownTicket;
+    if (reuse_.Find(ownTicket, ownXml)) {
+      pageTicket_.Reset();
+      pageCopyPending_ = true;
+      pageSource_ = reuse_.KeptSource();
+      return S_OK;
+    }
+    return MakePageTicket(ownTicket, std::move(ownXml));
   });
 }
 
-HRESULT PrintTicketManager::MakePageTicket(PageOrigin origin, TicketUse use) {
-  madePageTicket_.Reset();
+HRESULT PrintTicketManager::MakePageTicket(bool ownTicket, std::string ownXml) {
   HRESULT hr = S_OK;
-  if (origin.ownTicket) {
-    hr = MergeTicketXml(kPageScope, origin.xml);
+  if (ownTicket) {
+    hr = MergeTicketXml(kPageScope, ownXml);
   } else {
     ResetTickets(kPageScope);
     hr = EnsureTickets(kPageScope);
     pageSource_ = NewSource();
   }
   if (FAILED(hr)) return hr;
-  // Kept as made: lent again to a reader, or copied for a caller that changes its ticket.
-  if (use == TicketUse::kRead) {
-    madePageTicket_ = pageTicket_;
-  } else {
-    hr = CloneTicket(pageTicket_.Get(), &madePageTicket_);
-    if (FAILED(hr)) return hr;
-  }
-  madeOrigin_ = std::move(origin);
-  madeSource_ = pageSource_;
+  // Kept for the pages after; this page too gets a copy, once it is asked for.
+  reuse_.Keep(ownTicket, std::move(ownXml), std::move(pageTicket_), pageSource_);
+  pageCopyPending_ = true;
   return S_OK;
 }
 
-HRESULT PrintTicketManager::ReuseMadePageTicket(TicketUse use) {
-  pageSource_ = madeSource_;
-  if (use == TicketUse::kRead) {
-    pageTicket_ = madePageTicket_;
-    return S_OK;
+void PrintTicketManager::TicketChanged(int scope) {
+  // Page tickets are made from the document ticket; a new one is no longer on loan.
+  if (scope == kDocumentScope) {
+    reuse_.DocumentReturned();
+  } else if (scope == kJobScope) {
+    reuse_.TicketsAboveChanged();
   }
-  return CloneTicket(madePageTicket_.Get(), &pageTicket_);
+}
+
+void PrintTicketManager::ReturnTicket(int scope) {
+  if (scope == kDocumentScope) reuse_.DocumentReturned();
 }
 
 HRESULT PrintTicketManager::MergeTicket(int scope, IXMLDOMDocument2* delta) {
@@ -217,9 +225,9 @@ HRESULT PrintTicketManager::MergeTicket(int scope, IXMLDOMDocument2* delta) {
     *TicketOf(scope) = std::move(merged);
     if (scope == kPageScope) {
       pageSource_ = NewSource();
-    } else {
-      UpperTicketsChanged();
+      pageCopyPending_ = false;
     }
+    TicketChanged(scope);
     return hr;
   });
 }
@@ -255,19 +263,32 @@ HRESULT PrintTicketManager::MergeTicketXml(int scope, std::string_view xml) {
 HRESULT PrintTicketManager::EnsureTickets(int scope) {
   if (!baseTicket_) return E_PENDING;
   HRESULT hr = S_OK;
-  if (scope <= kJobScope && !jobTicket_) hr = CloneTicket(baseTicket_.Get(), &jobTicket_);
-  if (SUCCEEDED(hr) && scope <= kDocumentScope && !documentTicket_)
+  if (scope <= kJobScope && !jobTicket_) {
+    hr = CloneTicket(baseTicket_.Get(), &jobTicket_);
+    TicketChanged(kJobScope);
+  }
+  if (SUCCEEDED(hr) && scope <= kDocumentScope && !documentTicket_) {
     hr = CloneTicket(jobTicket_.Get(), &documentTicket_);
-  if (SUCCEEDED(hr) && scope == kPageScope && !pageTicket_)
-    hr = CloneTicket(documentTicket_.Get(), &pageTicket_);
+    TicketChanged(kDocumentScope);
+  }
+  if (SUCCEEDED(hr) && scope == kPageScope && !pageTicket_) {
+    hr = CloneTicket(pageCopyPending_ ? reuse_.Kept() : documentTicket_.Get(), &pageTicket_);
+    if (SUCCEEDED(hr)) pageCopyPending_ = false;
+  }
   return hr;
 }
 
 HRESULT PrintTicketManager::ResetTickets(int scope) {
-  if (scope >= kDocumentScope) UpperTicketsChanged();
   pageTicket_.Reset();
-  if (scope >= kDocumentScope) documentTicket_.Reset();
-  if (scope >= kJobScope) jobTicket_.Reset();
+  pageCopyPending_ = false;
+  if (scope >= kDocumentScope) {
+    documentTicket_.Reset();
+    TicketChanged(kDocumentScope);
+  }
+  if (scope >= kJobScope) {
+    jobTicket_.Reset();
+    TicketChanged(kJobScope);
+  }
   return S_OK;
 }
 
@@ -279,6 +300,7 @@ HRESULT PrintTicketManager::GetTicket(int scope, IXMLDOMDocument2** ticket) {
   ComPtr<IXMLDOMDocument2>* held = TicketOf(scope);
   if (!held || !*held) return E_FAIL;
   *ticket = held->Get();
+  if (scope == kDocumentScope) reuse_.DocumentLent();
   return S_OK;
 }
 

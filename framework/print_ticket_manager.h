@@ -14,6 +14,7 @@
 #include "filterpipeline.h"
 #include "kx/com_ptr.h"
 #include "msxml6.h"
+#include "page_ticket_reuse.h"
 #include "prntvpt.h"
 
 namespace kx {
@@ -35,14 +36,16 @@ class PrintTicketManager {
 
   HRESULT UpdateJobTicket(IFixedDocumentSequence* sequence);
   HRESULT UpdateDocumentTicket(IFixedDocument* document);
-  // Lends the merged page ticket (see GetTicket). A page of the same origin as the page before
-  // (the same tickets above, and no ticket of its own or one of the same XML) is not merged
-  // again: a caller that only reads the ticket (kRead: it changes copies, never the DOM lent)
-  // gets the same DOM, others a copy.
+  // Lends the merged page ticket (see GetTicket): a DOM of the page's own, whatever use says
+  // (kept for callers written when readers shared one). A page made from the same tickets as
+  // the page before is not merged again (see PageTicketReuse).
   HRESULT UpdatePageTicket(IFixedPage* page, IXMLDOMDocument2** ticket,
                            TicketUse use = TicketUse::kChange);
+  // The same without lending it: GetTicket(kPageScope) makes the page's copy when it is first
+  // asked for, so a page whose ticket is never looked at costs no copy.
+  HRESULT UpdatePageTicket(IFixedPage* page);
   // Names how the page ticket was made: pages with the same source got tickets of the same
-  // content, as long as no ticket was changed in place through GetTicket in between.
+  // content.
   std::uint64_t PageTicketSource() const { return pageSource_; }
 
   // Merges delta onto the ticket of the scope above and stores the result as the scope's.
@@ -51,7 +54,11 @@ class PrintTicketManager {
   HRESULT EnsureTickets(int scope);
   HRESULT ResetTickets(int scope);
   // Lends the scope's DOM: not to be released, nor held past the next update of that scope.
+  // The borrower may change it in place: while the document ticket is out (until ReturnTicket
+  // or the next update of its scope), every page ticket is made afresh.
   HRESULT GetTicket(int scope, IXMLDOMDocument2** ticket);
+  // The borrower of the scope's DOM is done with it; what it changed holds from now on.
+  void ReturnTicket(int scope);
   HRESULT CloneTicket(IXMLDOMDocument2* ticket, ComPtr<IXMLDOMDocument2>* clone);
   HRESULT GetCapabilities(IXMLDOMDocument2* ticket, ComPtr<IXMLDOMDocument2>* capabilities);
   // Writes the ticket as a new print ticket part "/PT_<tag>_<ticks>_<n>.xml"; the caller
@@ -78,21 +85,11 @@ class PrintTicketManager {
   // Updates a scope from the ticket its part carries, or makes it a copy of the scope above.
   HRESULT UpdateScope(int scope, HRESULT gotTicket, IPartPrintTicket* ticket, bool* hasTicket);
   std::u16string NewTicketPartName(std::u16string_view tag);
-  // What a page ticket is made of: the tickets above, as of a revision, and the page's own
-  // ticket part, if any. Pages of one origin get tickets of the same content.
-  struct PageOrigin {
-    std::uint64_t revision = 0;
-    bool ownTicket = false;
-    std::string xml;  // of the page's own ticket
-
-    bool operator==(const PageOrigin&) const = default;
-  };
-  HRESULT MakePageTicket(PageOrigin origin, TicketUse use);
-  HRESULT ReuseMadePageTicket(TicketUse use);
+  HRESULT MakePageTicket(bool ownTicket, std::string ownXml);
   HRESULT ReadTicketPart(IPartPrintTicket* partTicket, std::string* xml);
   HRESULT MergeTicketXml(int scope, std::string_view xml);
-  // A ticket above the page scope changed: the page tickets made before are out of date.
-  void UpperTicketsChanged() { ++upperRevision_; }
+  // The ticket of scope was replaced or dropped: page tickets made before are out of date.
+  void TicketChanged(int scope);
   std::uint64_t NewSource() { return ++sources_; }
 
   ComPtr<IXMLDOMDocument2> baseTicket_;
@@ -104,13 +101,10 @@ class PrintTicketManager {
   bool hasDocumentTicket_ = false;
   bool hasPageTicket_ = false;
   std::set<std::u16string> partNames_;  // names written in this job, kept unique
-  std::uint64_t upperRevision_ = 0;
   std::uint64_t sources_ = 0;
   std::uint64_t pageSource_ = 0;
-  // The page ticket as made for the last origin, never changed, and its source.
-  PageOrigin madeOrigin_;
-  ComPtr<IXMLDOMDocument2> madePageTicket_;
-  std::uint64_t madeSource_ = 0;
+  PageTicketReuse reuse_;
+  bool pageCopyPending_ = false;  // the page ticket is a copy of the kept one, not yet made
 };
 
 }  // namespace kx

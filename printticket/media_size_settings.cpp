@@ -39,6 +39,14 @@ int MarginValue(const MediaSizeSettings& record, int index) {
   return index < 4 ? record.docMargins[index] : record.outMargins[index - 4];
 }
 
+// The name a string member is written as: a two-way switch is its second name only for 1;
+// empty for an index outside the member's table.
+std::u16string_view FieldText(const NamedField& field, const MediaSizeSettings& record) {
+  int index = record.*field.field;
+  if (field.values.size() == 2) index = index == 1;
+  return NameAt(field.values, index);
+}
+
 // Reads the media name and both dimensions; they change together or not at all.
 HRESULT ReadMediaName(const PrintTicketDocument& ticket, MediaSizeSettings* record) {
   std::u16string name;
@@ -118,13 +126,9 @@ HRESULT WriteMediaSizeData(const PrintTicketDocument& ticket, IXMLDOMNode* root,
   HRESULT hr = ticket.CreateProperty(prefix, u"PageMediaSizeData", &data);
   for (const NamedField& field : kNamedFields) {
     if (FAILED(hr)) return hr;
-    // A two-way switch is written as its second name only for 1.
-    int index = record.*field.field;
-    if (field.values.size() == 2) index = index == 1;
-    const std::u16string_view text = NameAt(field.values, index);
-    if (text.empty()) return E_INVALIDARG;
     PrintTicketDocument::Element property;
-    hr = ticket.CreateValueProperty(prefix, field.name, u"string", text, &property);
+    hr = ticket.CreateValueProperty(prefix, field.name, u"string", FieldText(field, record),
+                                    &property);
     if (SUCCEEDED(hr)) hr = AppendChild(data.Get(), property.Get());
   }
   for (int i = 0; i < 9 && SUCCEEDED(hr); ++i) {
@@ -161,8 +165,11 @@ HRESULT ReadMediaSize(const PrintTicketDocument& ticket, MediaSizeSettings* reco
 }
 
 HRESULT WriteMediaSize(const PrintTicketDocument& ticket, const MediaSizeSettings& record) {
+  // Everything is checked before the old settings go.
   const std::u16string_view orientation = NameAt(kOrientations, record.orientation);
   if (orientation.empty() || record.mediaName.empty()) return E_INVALIDARG;
+  for (const NamedField& field : kNamedFields)
+    if (FieldText(field, record).empty()) return E_INVALIDARG;
   return HResultBoundary([&] {
     ComPtr<IXMLDOMNode> root;
     HRESULT hr = SelectRootForWriting(ticket, &root);

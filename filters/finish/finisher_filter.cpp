@@ -21,7 +21,9 @@ void FinisherFilter::WriteScopeTicket(int scope, bool hasTicket, Part* part,
   if (!hasTicket || FAILED(ticketManager_.GetTicket(scope, &ticket))) return;
   // The manager's ticket stays as merged: the pages are turned from it.
   ComPtr<IXMLDOMDocument2> copy;
-  if (FAILED(ticketManager_.CloneTicket(ticket, &copy))) return;
+  const HRESULT cloned = ticketManager_.CloneTicket(ticket, &copy);
+  ticketManager_.ReturnTicket(scope);
+  if (FAILED(cloned)) return;
   FinisherSettings settings;
   settings.ticketManager = &ticketManager_;
   bool changed = false;

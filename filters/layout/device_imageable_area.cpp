@@ -31,8 +31,16 @@ HRESULT DeviceImageableArea::ReadCurrent(const MediaSizeSettings& media,
   return hr;
 }
 
+IXMLDOMDocument2* DeviceImageableArea::Ticket() {
+  if (!asked_) {
+    asked_ = true;
+    ticket_ = source_();
+  }
+  return ticket_;
+}
+
 HRESULT DeviceImageableArea::AskDevice(ImageableAreaSettings* area) {
-  if (!ticket_ || !area) return E_POINTER;
+  if (!Ticket() || !area) return E_POINTER;
   return HResultBoundary([&] {
     ComPtr<IXMLDOMDocument2> capabilities;
     HRESULT hr = manager_.GetCapabilities(written_ ? written_.Get() : ticket_, &capabilities);
@@ -49,11 +57,12 @@ HRESULT DeviceImageableArea::AskDevice(ImageableAreaSettings* area) {
 
 HRESULT DeviceImageableArea::ImageableAreaOf(const MediaSizeSettings& media,
                                              ImageableAreaSettings* area) {
-  if (!ticket_ || !area) return E_POINTER;
+  if (!area) return E_POINTER;
   if (const auto known = cache_.find(KeyOf(media)); known != cache_.end()) {
     *area = known->second;
     return S_OK;
   }
+  if (!Ticket()) return E_POINTER;
   const HRESULT hr = WriteMedia(media);
   return FAILED(hr) ? hr : ReadCurrent(media, area);
 }
@@ -62,7 +71,7 @@ void DeviceImageableArea::RestoreMedia(const MediaSizeSettings&) { written_.Rese
 
 HRESULT DeviceImageableArea::WriteMedia(const MediaSizeSettings& media) {
   if (!written_) {
-    const HRESULT hr = manager_.CloneTicket(ticket_, &written_);
+    const HRESULT hr = manager_.CloneTicket(Ticket(), &written_);
     if (FAILED(hr)) return hr;
   }
   return HResultBoundary([&] {

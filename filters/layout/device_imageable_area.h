@@ -5,6 +5,7 @@
 // for one page.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -21,9 +22,15 @@ using ImageableAreaCache = std::map<std::u16string, ImageableAreaSettings>;
 
 class DeviceImageableArea final : public ImageableAreaSource {
  public:
+  // ticket gives the ticket when it is first needed: an area already known needs none.
+  using TicketSource = std::function<IXMLDOMDocument2*()>;
+
+  DeviceImageableArea(PrintTicketManager& manager, TicketSource ticket, ImageableAreaCache& cache)
+      : manager_(manager), source_(std::move(ticket)), cache_(cache) {}
   DeviceImageableArea(PrintTicketManager& manager, IXMLDOMDocument2* ticket,
                       ImageableAreaCache& cache)
-      : manager_(manager), ticket_(ticket), cache_(cache) {}
+      : DeviceImageableArea(
+            manager, [ticket] { return ticket; }, cache) {}
 
   // The area for the ticket as it is; media is what the ticket says.
   HRESULT ReadCurrent(const MediaSizeSettings& media, ImageableAreaSettings* area);
@@ -33,9 +40,12 @@ class DeviceImageableArea final : public ImageableAreaSource {
  private:
   HRESULT AskDevice(ImageableAreaSettings* area);
   HRESULT WriteMedia(const MediaSizeSettings& media);
+  IXMLDOMDocument2* Ticket();
 
   PrintTicketManager& manager_;
-  IXMLDOMDocument2* ticket_;
+  TicketSource source_;
+  IXMLDOMDocument2* ticket_ = nullptr;
+  bool asked_ = false;
   ImageableAreaCache& cache_;
   ComPtr<IXMLDOMDocument2> written_;  // the copy with a media size written into it
 };

@@ -23,8 +23,8 @@ HRESULT LayoutFilter::ConnectStreams() {
 HRESULT LayoutFilter::TakeTicket(int scope) {
   IXMLDOMDocument2* ticket = nullptr;
   const HRESULT hr = ticketManager_.GetTicket(scope, &ticket);
-  job_.currentTicket = ComPtr<IXMLDOMDocument2>(SUCCEEDED(hr) ? ticket : nullptr);
-  job_.currentTicketAsMade = false;
+  job_.DropCurrentTicket();
+  if (SUCCEEDED(hr)) job_.currentTicket = ComPtr<IXMLDOMDocument2>(ticket);
   return hr;
 }
 
@@ -45,14 +45,14 @@ HRESULT LayoutFilter::OnFixedDocumentSequence(IFixedDocumentSequence* sequence) 
   job_.VisitActive(visitor);
   hr = writer_->SendFixedDocumentSequence(sequence);
   job_.sequence.Reset();
-  job_.currentTicket.Reset();
+  job_.DropCurrentTicket();
   return hr;
 }
 
 HRESULT LayoutFilter::OnFixedDocument(IFixedDocument* document) {
   if (!document) return E_POINTER;
   job_.document = ComPtr<IFixedDocument>(document);
-  job_.currentTicket.Reset();
+  job_.DropCurrentTicket();
   HRESULT hr = ticketManager_.UpdateDocumentTicket(document);
   if (FAILED(hr)) return hr;
   // With both N-up and binding in force the job ticket has settled them.
@@ -61,13 +61,15 @@ HRESULT LayoutFilter::OnFixedDocument(IFixedDocument* document) {
     if (FAILED(hr)) return hr;
   }
   hr = SettingsReconciler(job_, kDocumentScope, writer_.Get()).Reconcile();
+  // What the reconcile changed in the document ticket holds for its pages from here on.
+  if (job_.currentTicket) ticketManager_.ReturnTicket(kDocumentScope);
   if (FAILED(hr)) return hr;
 
   DocumentVisitor visitor;
   job_.VisitActive(visitor);
   if (!visitor.Suppress()) hr = writer_->SendFixedDocument(document);
   job_.document.Reset();
-  job_.currentTicket.Reset();
+  job_.DropCurrentTicket();
   return hr;
 }
 
@@ -75,18 +77,17 @@ HRESULT LayoutFilter::OnFixedPage(IFixedPage* page) {
   if (!writer_) return E_PENDING;
   if (!page) return E_POINTER;
   job_.page = ComPtr<IFixedPage>(page);
-  job_.currentTicket.Reset();
+  job_.DropCurrentTicket();
 
-  IXMLDOMDocument2* ticket = nullptr;
-  // Only read: changes go to copies, so pages without tickets can share one.
-  HRESULT hr = ticketManager_.UpdatePageTicket(page, &ticket, TicketUse::kRead);
+  // The page's own copy, as made, once it is needed; the layout changes copies of it.
+  HRESULT hr = ticketManager_.UpdatePageTicket(page);
   if (FAILED(hr)) return hr;
-  job_.currentTicket = ComPtr<IXMLDOMDocument2>(ticket);
-  job_.currentTicketAsMade = true;
+  job_.UsePageTicket();
   hr = SettingsReconciler(job_, kPageScope, writer_.Get()).Reconcile();
   if (FAILED(hr)) return hr;
 
-  DeviceImageableArea device(ticketManager_, job_.currentTicket.Get(), job_.imageableAreas);
+  DeviceImageableArea device(
+      ticketManager_, [this] { return job_.CurrentTicket().Get(); }, job_.imageableAreas);
   hr = PagePlanner(job_, device).Plan();
   if (SUCCEEDED(hr)) hr = SlotPlacer(job_).Place();
   if (FAILED(hr)) return hr;

@@ -2,9 +2,30 @@
 
 namespace kx {
 
-void LayoutJob::Reset() {
+ComPtr<IXMLDOMDocument2>& LayoutJob::CurrentTicket() {
+  if (currentTicketPending) {
+    currentTicketPending = false;
+    IXMLDOMDocument2* ticket = nullptr;
+    if (SUCCEEDED(ticketManager.GetTicket(kPageScope, &ticket)))
+      currentTicket = ComPtr<IXMLDOMDocument2>(ticket);
+  }
+  return currentTicket;
+}
+
+void LayoutJob::UsePageTicket() {
   currentTicket.Reset();
+  currentTicketPending = true;
+  currentTicketAsMade = true;
+}
+
+void LayoutJob::DropCurrentTicket() {
+  currentTicket.Reset();
+  currentTicketPending = false;
   currentTicketAsMade = false;
+}
+
+void LayoutJob::Reset() {
+  DropCurrentTicket();
   sheetTicket.Reset();
   sequence.Reset();
   document.Reset();

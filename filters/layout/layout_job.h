@@ -49,7 +49,15 @@ struct LayoutJob {
   HRESULT VisitActive(LayoutVisitor& visitor);
   HRESULT VisitAll(LayoutVisitor& visitor);
 
+  // The ticket of the scope being processed. The page ticket is asked of the manager only when
+  // it is first needed (CurrentTicket): most pages of a source need none of their own.
+  ComPtr<IXMLDOMDocument2>& CurrentTicket();
+  bool HasCurrentTicket() const { return currentTicket || currentTicketPending; }
+  void UsePageTicket();
+  void DropCurrentTicket();
+
   ComPtr<IXMLDOMDocument2> currentTicket;
+  bool currentTicketPending = false;     // the page ticket, not yet asked for
   bool currentTicketAsMade = false;      // it is the page ticket the manager lent, as it was made
   ComPtr<IXMLDOMDocument2> sheetTicket;  // of the first page on the open sheet
   PrintTicketManager& ticketManager;

@@ -8,11 +8,13 @@
 namespace kx {
 namespace {
 
-OutputTicketEdits EditsFor(const LayoutJob& job, OutputKind kind) {
+OutputTicketEdits EditsFor(const LayoutJob& job, OutputKind kind,
+                           const SheetMedia* sheet = nullptr) {
   OutputTicketEdits edits;
   if (kind != OutputKind::kPageAlone) {
-    const SheetMedia& media =
-        kind == OutputKind::kBlankSide ? job.previousSheetMedia : job.sheetMedia;
+    const SheetMedia& media = sheet                            ? *sheet
+                              : kind == OutputKind::kBlankSide ? job.previousSheetMedia
+                                                               : job.sheetMedia;
     edits.media = true;
     edits.size = media.size;
     edits.mirror = media.mirror;
@@ -87,11 +89,8 @@ HRESULT WriteChanged(IXpsDocumentConsumer* writer, IFixedPage* page, ComPtr<IXML
   return FAILED(hr) ? hr : AttachTicket(writer, page, *xml, job);
 }
 
-}  // namespace
-
-HRESULT WriteOutputTicket(IXpsDocumentConsumer* writer, IFixedPage* page,
-                          ComPtr<IXMLDOMDocument2>& base, const LayoutJob& job, OutputKind kind) {
-  const OutputTicketEdits edits = EditsFor(job, kind);
+HRESULT WriteEdited(IXpsDocumentConsumer* writer, IFixedPage* page, ComPtr<IXMLDOMDocument2>& base,
+                    const LayoutJob& job, const OutputTicketEdits& edits) {
   if (!base || !edits.Any()) return S_OK;
   return HResultBoundary([&] {
     std::string xml;
@@ -99,21 +98,30 @@ HRESULT WriteOutputTicket(IXpsDocumentConsumer* writer, IFixedPage* page,
   });
 }
 
+}  // namespace
+
+HRESULT WriteOutputTicket(IXpsDocumentConsumer* writer, IFixedPage* page,
+                          ComPtr<IXMLDOMDocument2>& base, const LayoutJob& job, OutputKind kind) {
+  return WriteEdited(writer, page, base, job, EditsFor(job, kind));
+}
+
 HRESULT WritePageOutputTicket(IXpsDocumentConsumer* writer, IFixedPage* page, LayoutJob& job,
-                              OutputKind kind) {
-  const OutputTicketEdits edits = EditsFor(job, kind);
-  if (!job.currentTicket || !edits.Any()) return S_OK;
+                              OutputKind kind, const SheetMedia* sheet) {
+  const OutputTicketEdits edits = EditsFor(job, kind, sheet);
+  if (!job.HasCurrentTicket() || !edits.Any()) return S_OK;
   const bool asMade = job.currentTicketAsMade;
   job.currentTicketAsMade = false;  // it is replaced below
-  if (!page || !asMade) return WriteOutputTicket(writer, page, job.currentTicket, job, kind);
+  if (!page || !asMade) return WriteEdited(writer, page, job.CurrentTicket(), job, edits);
   return HResultBoundary([&] {
     const std::uint64_t source = job.ticketManager.PageTicketSource();
     if (const OutputTicket* known = job.outputTickets.Find(source, edits)) {
+      job.DropCurrentTicket();
       job.currentTicket = known->ticket;
       return AttachTicket(writer, page, known->xml, job);
     }
+    if (!job.CurrentTicket()) return E_FAIL;
     OutputTicket made;
-    const HRESULT hr = WriteChanged(writer, page, job.currentTicket, job, edits, &made.xml);
+    const HRESULT hr = WriteChanged(writer, page, job.CurrentTicket(), job, edits, &made.xml);
     if (FAILED(hr)) return hr;
     made.ticket = job.currentTicket;
     job.outputTickets.Keep(source, edits, std::move(made));

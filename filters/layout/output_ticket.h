@@ -24,8 +24,10 @@ HRESULT WriteOutputTicket(IXpsDocumentConsumer* writer, IFixedPage* page,
 
 // The same with the current page's ticket as the base. While that ticket is the page ticket as
 // its source made it, the output ticket kept from an earlier page of the same source and
-// changes is used: it becomes the current ticket and its XML is written.
+// changes is used: it becomes the current ticket and its XML is written. sheet is the media of
+// a new sheet when it is not the current sheet's: a poster tile is a sheet of its page's size,
+// and the filters after this one take the sheet from its ticket.
 HRESULT WritePageOutputTicket(IXpsDocumentConsumer* writer, IFixedPage* page, LayoutJob& job,
-                              OutputKind kind);
+                              OutputKind kind, const SheetMedia* sheet = nullptr);
 
 }  // namespace kx

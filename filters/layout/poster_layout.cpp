@@ -8,6 +8,7 @@ void PosterLayout::Reset() { *this = PosterLayout{}; }
 
 void PosterLayout::SetRecord(const PosterSettings& settings) {
   record = settings;
+  record.sheetsPerPage = std::clamp(record.sheetsPerPage, 0, kMaxSheetsPerPage);
   const int sheets = record.sheetsPerPage;
   const int n = sheets == 4 ? 2 : sheets == 9 ? 3 : sheets == 16 ? 4 : sheets == 25 ? 5 : 1;
   columns = rows = n;

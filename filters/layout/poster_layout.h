@@ -18,9 +18,13 @@ class PosterLayout final : public LayoutComponent {
   HRESULT Accept(LayoutVisitor& visitor) override { return visitor.VisitPoster(*this); }
   bool IsActive() const override { return record.sheetsPerPage != 0; }
 
+  // The most sheets per page the device offers. A ticket may reach the filter without being
+  // checked against the device: more are not printed.
+  static constexpr int kMaxSheetsPerPage = 25;
+
   void Reset();
   // Stores the page's settings and lays out the grid: n x n tiles for 4, 9, 16 or 25 sheets
-  // per page, one tile (printed that many times) for any other count.
+  // per page, one tile (printed that many times) for any other count up to kMaxSheetsPerPage.
   void SetRecord(const PosterSettings& settings);
   // Tile and enlargement from the page's printable area.
   void SetSizes(const SheetMedia& page);

@@ -14,7 +14,7 @@ bool ReadOrAbsent(HRESULT hr) { return SUCCEEDED(hr) || hr == kElementNotFound; 
 }  // namespace
 
 HRESULT SettingsReconciler::Reconcile() {
-  if (!job_.currentTicket) return S_OK;
+  if (!job_.HasCurrentTicket()) return S_OK;
   return HResultBoundary([&] {
     writingBack_ = false;
     const HRESULT hr = scope_ == kPageScope ? ReconcilePage() : ReconcileJobOrDocument();
@@ -26,7 +26,7 @@ HRESULT SettingsReconciler::Reconcile() {
 
 HRESULT SettingsReconciler::ReconcileJobOrDocument() {
   const PrintTicketDocument ticket(TicketRoot::PrintTicket, kPrivateKeywordsNamespace,
-                                   job_.currentTicket.Get());
+                                   job_.CurrentTicket().Get());
   HRESULT hr = scope_ == kJobScope ? ReadJobSettings(ticket) : S_OK;
   if (!ReadOrAbsent(hr)) return hr;
   job_.divisionStarted = false;
@@ -74,12 +74,12 @@ HRESULT SettingsReconciler::ReadPageTicket(PageTicketSettings* settings) {
   }
   *settings = before;
   const PrintTicketDocument ticket(TicketRoot::PrintTicket, kPrivateKeywordsNamespace,
-                                   job_.currentTicket.Get());
+                                   job_.CurrentTicket().Get());
   SheetMedia& page = settings->media;
   HRESULT hr = ReadMediaSize(ticket, &page.size);
   if (!ReadOrAbsent(hr)) return hr;
   // A device that cannot say what it prints of this media: the whole sheet.
-  DeviceImageableArea device(job_.ticketManager, job_.currentTicket.Get(), job_.imageableAreas);
+  DeviceImageableArea device(job_.ticketManager, job_.CurrentTicket().Get(), job_.imageableAreas);
   if (FAILED(device.ReadCurrent(page.size, &page.area))) page.area = WholeSheet(page.size);
   hr = ReadMirror(ticket, &page.mirror);
   if (!ReadOrAbsent(hr)) return hr;
@@ -166,7 +166,8 @@ HRESULT SettingsReconciler::ReconcileJobRecords(const PrintTicketDocument& ticke
 
 HRESULT SettingsReconciler::WriteTicketPart() {
   ComPtr<IPartPrintTicket> part;
-  HRESULT hr = job_.ticketManager.WriteTicketPart(writer_, job_.currentTicket.Get(), u"LO", &part);
+  HRESULT hr =
+      job_.ticketManager.WriteTicketPart(writer_, job_.CurrentTicket().Get(), u"LO", &part);
   if (FAILED(hr)) return hr;
   if (scope_ == kJobScope && job_.sequence) return job_.sequence->SetPrintTicket(part.Get());
   if (scope_ == kDocumentScope && job_.document) return job_.document->SetPrintTicket(part.Get());

@@ -10,21 +10,24 @@ namespace kx {
 HRESULT SheetWriter::Write() {
   HRESULT hr = HResultBoundary([&] {
     for (const SheetSlot& slot : job_.slots) {
-      bool again = true;
-      while (again) {
-        again = false;
-        const HRESULT passed = Pass(slot, &again);
-        if (FAILED(passed)) return passed;
+      // Never drop a sheet that still holds pages: it ends as a flush slot would end it, with
+      // its side counted and the blank side that may follow it.
+      if (slot.opensSheet && !slot.blank && !slot.flush && job_.openSheet.IsOpen()) {
+        const HRESULT flushed = Run(SheetSlot::Flush());
+        if (FAILED(flushed)) return flushed;
       }
+      const HRESULT ran = Run(slot);
+      if (FAILED(ran)) return ran;
     }
     return S_OK;
   });
   job_.slots.clear();
+  // The sheet ticket is the base of blank sides, which only two-sided jobs have.
+  const bool blanks = job_.binding.IsActive() && job_.binding.IsTwoSided();
   if (job_.nup.record.pagesPerSheet < 2 || job_.nup.cellIndex == 1)
-    job_.sheetTicket = job_.currentTicket;
+    job_.sheetTicket = blanks ? job_.CurrentTicket() : ComPtr<IXMLDOMDocument2>();
   job_.page.Reset();
-  job_.currentTicket.Reset();
-  job_.currentTicketAsMade = false;
+  job_.DropCurrentTicket();
   return hr;
 }
 
@@ -38,6 +41,16 @@ HRESULT SheetWriter::Flush() {
   job_.sheetTicket.Reset();
   job_.previousSheetMedia = SheetMedia{};
   return hr;
+}
+
+HRESULT SheetWriter::Run(const SheetSlot& slot) {
+  bool again = true;
+  while (again) {
+    again = false;
+    const HRESULT hr = Pass(slot, &again);
+    if (FAILED(hr)) return hr;
+  }
+  return S_OK;
 }
 
 HRESULT SheetWriter::Pass(const SheetSlot& slot, bool* again) {
@@ -102,8 +115,8 @@ HRESULT SheetWriter::WriteBlank(ComPtr<IFixedPage>* output) {
   ComPtr<IFixedPage> page;
   HRESULT hr = WriteEmptyPage(writer_, media.Width(), media.Height(), job_.partNames, &page);
   if (FAILED(hr)) return hr;
-  ComPtr<IXMLDOMDocument2>& base = job_.sheetTicket ? job_.sheetTicket : job_.currentTicket;
   if (!job_.sheetTicket) job_.currentTicketAsMade = false;  // replaced by a changed copy
+  ComPtr<IXMLDOMDocument2>& base = job_.sheetTicket ? job_.sheetTicket : job_.CurrentTicket();
   hr = WriteOutputTicket(
       writer_, page.Get(), base, job_,
       afterSeparation ? OutputKind::kSheetAfterTraySeparation : OutputKind::kBlankSide);
@@ -142,20 +155,14 @@ HRESULT SheetWriter::PlacePage(const SheetSlot& slot, ComPtr<IFixedPage>* output
 }
 
 HRESULT SheetWriter::OpenSheetFor(const SheetSlot& slot) {
-  if (job_.openSheet.IsOpen()) {
-    // Never drop a sheet that still holds pages.
-    ComPtr<IFixedPage> previous;
-    bool ignored = false;
-    HRESULT hr = CloseOpenSheet(&previous);
-    if (SUCCEEDED(hr) && previous) hr = Send(previous.Get(), &ignored);
-    if (FAILED(hr)) return hr;
-  }
-  const SheetMedia& size = tile_ ? job_.pageMedia : job_.sheetMedia;
+  // A poster tile is a sheet of its page's size, and its ticket says so.
+  const SheetMedia* tileSheet = tile_ ? &job_.pageMedia : nullptr;
+  const SheetMedia& size = tileSheet ? *tileSheet : job_.sheetMedia;
   OpenSheet sheet;
   HRESULT hr =
       OpenNewSheet(writer_, size.Width(), size.Height(), sheetTransform_, job_.partNames, &sheet);
   if (FAILED(hr)) return hr;
-  hr = WritePageOutputTicket(writer_, sheet.page.Get(), job_, OutputKind::kNewSheet);
+  hr = WritePageOutputTicket(writer_, sheet.page.Get(), job_, OutputKind::kNewSheet, tileSheet);
   if (FAILED(hr)) {
     sheet.stream->Close();
     return hr;

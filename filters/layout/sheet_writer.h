@@ -30,6 +30,8 @@ class SheetWriter final : public LayoutVisitor, public CanvasPlacement {
   HRESULT GetClipCorners(Gdiplus::PointF* first, Gdiplus::PointF* second) override;
 
  private:
+  // All passes over a slot.
+  HRESULT Run(const SheetSlot& slot);
   // One pass over a slot; again is set when the same slot must decide a blank side after the
   // first-tray pages.
   HRESULT Pass(const SheetSlot& slot, bool* again);

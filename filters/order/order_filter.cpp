@@ -42,6 +42,7 @@ HRESULT OrderFilter::OnFixedDocumentSequence(IFixedDocumentSequence* sequence) {
   if (FAILED(hr)) return hr;
   divideConditionWatch_.OnJobTicket();
   hr = ReadOrderSettings(ticket);
+  ticketManager_.ReturnTicket(kJobScope);
   return FAILED(hr) ? hr : writer_->SendFixedDocumentSequence(sequence);
 }
 
@@ -56,8 +57,9 @@ HRESULT OrderFilter::OnFixedDocument(IFixedDocument* document) {
   if (orderMode_ != kJobBooklet) {
     hr = FlushBooklet();
     if (SUCCEEDED(hr)) hr = ReadOrderSettings(ticket);
-    if (FAILED(hr)) return hr;
   }
+  ticketManager_.ReturnTicket(kDocumentScope);
+  if (FAILED(hr)) return hr;
   if (!forwardDocuments_) return S_OK;
   hr = writer_->SendFixedDocument(document);
   // All pages of a job booklet go into its first document.

@@ -3,9 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <regex>
+
 #include "fake_parts.h"
 #include "fake_ticket_part.h"
 #include "kx/utf16.h"
+#include "media_size_settings.h"
 #include "memory_streams.h"
 #include "print_ticket_document.h"
 #include "recording_consumer.h"
@@ -31,6 +35,14 @@ const std::u16string kUserTicket = TicketXml(
     u"</psf:Feature>"
     u"<psf:Feature name=\"psk:DocumentNUp\"><psf:Option><psf:ScoredProperty "
     u"name=\"psk:PagesPerSheet\"><psf:Value xsi:type=\"xsd:integer\">4</psf:Value>"
+    u"</psf:ScoredProperty></psf:Option></psf:Feature>"
+    u"<psf:Feature name=\"psk:JobNUpAllDocumentsContiguously\"><psf:Option><psf:ScoredProperty "
+    u"name=\"psk:PagesPerSheet\"><psf:Value xsi:type=\"xsd:integer\">2</psf:Value>"
+    u"</psf:ScoredProperty></psf:Option></psf:Feature>");
+
+const std::u16string kNineUp = TicketXml(
+    u"<psf:Feature name=\"psk:JobNUpAllDocumentsContiguously\"><psf:Option><psf:ScoredProperty "
+    u"name=\"psk:PagesPerSheet\"><psf:Value xsi:type=\"xsd:integer\">9</psf:Value>"
     u"</psf:ScoredProperty></psf:Option></psf:Feature>");
 
 const std::u16string kLandscape = TicketXml(
@@ -64,6 +76,33 @@ class PrintTicketManagerTest : public test::ComApartmentTest {
     return document.FeatureExists(feature) == S_OK;
   }
 
+  static HRESULT WriteMedia(IXMLDOMDocument2* ticket, const char16_t* name) {
+    MediaSizeSettings media;
+    media.mediaName = name;
+    media.width = 105000;
+    media.height = 148000;
+    return WriteMediaSize(
+        PrintTicketDocument(TicketRoot::PrintTicket, kPrivateKeywordsNamespace, ticket), media);
+  }
+  static std::string MediaOf(IXMLDOMDocument2* ticket) {
+    MediaSizeSettings media;
+    ReadMediaSize(PrintTicketDocument(TicketRoot::PrintTicket, kPrivateKeywordsNamespace, ticket),
+                  &media);
+    return Utf8(media.mediaName);
+  }
+
+  static ComPtr<FakeFixedPage> Plain(const char16_t* name) {
+    return MakeComObject<FakeFixedPage>(name);
+  }
+
+  // The page's ticket and its source.
+  std::pair<IXMLDOMDocument2*, std::uint64_t> UpdatePage(ComPtr<FakeFixedPage> page,
+                                                         TicketUse use = TicketUse::kChange) {
+    IXMLDOMDocument2* ticket = nullptr;
+    EXPECT_EQ(manager.UpdatePageTicket(page.Get(), &ticket, use), S_OK);
+    return {ticket, manager.PageTicketSource()};
+  }
+
   PrintTicketManager manager;
 };
 
@@ -78,6 +117,7 @@ TEST_F(PrintTicketManagerTest, PartsWithoutTicketsInheritTheStrippedUserTicket) 
   EXPECT_EQ(TicketText(kDocumentScope), job);
   EXPECT_EQ(TicketText(kPageScope), job);
   EXPECT_FALSE(HasFeature(kJobScope, u"DocumentNUp"));
+  EXPECT_FALSE(HasFeature(kJobScope, u"JobNUpAllDocumentsContiguously"));
   EXPECT_TRUE(HasFeature(kJobScope, u"PageMediaSize"));
   EXPECT_FALSE(manager.HasJobTicket());
   EXPECT_FALSE(manager.HasDocumentTicket());
@@ -114,40 +154,139 @@ TEST_F(PrintTicketManagerTest, APageTicketIsMergedOntoTheDocumentTicket) {
 }
 
 // Pages of one origin (the same tickets above, and the same ticket of their own or none) are
-// not merged again: they share a source, and a reader shares the DOM too.
-TEST_F(PrintTicketManagerTest, PagesOfOneOriginShareTheirTicket) {
+// not merged again: they share a source, but every page gets a DOM of its own.
+TEST_F(PrintTicketManagerTest, PagesOfOneOriginShareTheirSourceNotTheirDom) {
   ASSERT_EQ(manager.UpdateJobTicket(MakeComObject<FakeFixedDocumentSequence>(u"/s").Get()), S_OK);
   ASSERT_EQ(manager.UpdateDocumentTicket(MakeComObject<FakeFixedDocument>(u"/d").Get()), S_OK);
-  const auto update = [&](ComPtr<FakeFixedPage> page, TicketUse use) {
-    IXMLDOMDocument2* ticket = nullptr;
-    EXPECT_EQ(manager.UpdatePageTicket(page.Get(), &ticket, use), S_OK);
-    return std::pair(ticket, manager.PageTicketSource());
-  };
-  const auto plain = [] { return MakeComObject<FakeFixedPage>(u"/p"); };
   const auto landscape = [](const char16_t* name) {
     return WithTicket(MakeComObject<FakeFixedPage>(name), kLandscape);
   };
 
-  const auto [first, source] = update(plain(), TicketUse::kRead);
+  const auto [first, source] = UpdatePage(Plain(u"/p1"), TicketUse::kRead);
   const ComPtr<IXMLDOMDocument2> held(first);  // so that no new DOM takes its address
-  EXPECT_EQ(update(plain(), TicketUse::kRead), std::pair(first, source));
-  // A caller that may change the ticket gets a copy of its own; the content is the same.
-  const auto [changeable, sameSource] = update(plain(), TicketUse::kChange);
-  EXPECT_NE(changeable, first);
-  EXPECT_EQ(sameSource, source);
+  for (TicketUse use : {TicketUse::kRead, TicketUse::kChange}) {
+    const auto [again, sameSource] = UpdatePage(Plain(u"/p2"), use);
+    EXPECT_NE(again, first);
+    EXPECT_EQ(sameSource, source);
+  }
 
-  const auto own = update(landscape(u"/l1"), TicketUse::kRead);
+  const auto own = UpdatePage(landscape(u"/l1"));
   EXPECT_NE(own.second, source);
   EXPECT_NE(test::DomXml(own.first).find(u"psk:Landscape"), std::u16string::npos);
   EXPECT_TRUE(manager.HasPageTicket());
-  EXPECT_EQ(update(landscape(u"/l2"), TicketUse::kRead), own);
-  const auto [copy, copySource] = update(plain(), TicketUse::kRead);
+  EXPECT_EQ(UpdatePage(landscape(u"/l2")).second, own.second);
+  const auto [copy, copySource] = UpdatePage(Plain(u"/p3"));
   EXPECT_NE(copySource, own.second);
   EXPECT_FALSE(manager.HasPageTicket());
   EXPECT_EQ(test::DomXml(copy).find(u"psk:Landscape"), std::u16string::npos);
 
   ASSERT_EQ(manager.UpdateDocumentTicket(MakeComObject<FakeFixedDocument>(u"/d2").Get()), S_OK);
-  EXPECT_NE(update(plain(), TicketUse::kRead).second, copySource);
+  EXPECT_NE(UpdatePage(Plain(u"/p4")).second, copySource);
+}
+
+// Every page ticket is what a fresh merge gives (a copy of the document ticket merged with the
+// page's own), even when a ticket that was lent has been changed in place since.
+TEST_F(PrintTicketManagerTest, PageTicketsFollowChangesMadeInPlace) {
+  const auto writeMedia = WriteMedia;
+  const auto mediaOf = MediaOf;
+  const auto landscape = [](const char16_t* name) {
+    return WithTicket(MakeComObject<FakeFixedPage>(name), kLandscape);
+  };
+  ASSERT_EQ(manager.UpdateJobTicket(MakeComObject<FakeFixedDocumentSequence>(u"/s").Get()), S_OK);
+  ASSERT_EQ(manager.UpdateDocumentTicket(MakeComObject<FakeFixedDocument>(u"/d").Get()), S_OK);
+
+  // The document ticket changed after the first page: the next page sees it as it is, and so
+  // does the page after a second change made while it is still held.
+  struct Kind {
+    const char* what;
+    std::function<ComPtr<FakeFixedPage>(const char16_t*)> page;
+  } kinds[] = {{"without a ticket", Plain}, {"with a ticket", landscape}};
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.what);
+    UpdatePage(kind.page(u"/1"));
+    IXMLDOMDocument2* document = nullptr;
+    ASSERT_EQ(manager.GetTicket(kDocumentScope, &document), S_OK);
+    ASSERT_EQ(writeMedia(document, u"ISOA6"), S_OK);
+    EXPECT_EQ(mediaOf(UpdatePage(kind.page(u"/2")).first), "ISOA6");
+    ASSERT_EQ(writeMedia(document, u"ISOA5"), S_OK);
+    EXPECT_EQ(mediaOf(UpdatePage(kind.page(u"/3")).first), "ISOA5");
+  }
+
+  // Given back: pages share their source again, and still see the last change.
+  manager.ReturnTicket(kDocumentScope);
+  const auto [ticket, source] = UpdatePage(Plain(u"/p4"));
+  EXPECT_EQ(mediaOf(ticket), "ISOA5");
+  EXPECT_EQ(UpdatePage(Plain(u"/p5")).second, source);
+
+  // What the holder of one page's ticket does to it reaches no other page.
+  for (TicketUse use : {TicketUse::kRead, TicketUse::kChange}) {
+    ASSERT_EQ(writeMedia(UpdatePage(Plain(u"/p6"), use).first, u"ISOA3"), S_OK);
+    EXPECT_EQ(mediaOf(UpdatePage(Plain(u"/p7"), use).first), "ISOA5");
+    ASSERT_EQ(writeMedia(UpdatePage(landscape(u"/l4"), use).first, u"ISOA3"), S_OK);
+    EXPECT_EQ(mediaOf(UpdatePage(landscape(u"/l5"), use).first), "ISOA5");
+  }
+}
+
+// A page ticket updated without being lent is the page's ticket as of its update, whenever it
+// is asked for.
+TEST_F(PrintTicketManagerTest, APageTicketAskedForLaterIsAsOfItsUpdate) {
+  ASSERT_EQ(manager.UpdateJobTicket(MakeComObject<FakeFixedDocumentSequence>(u"/s").Get()), S_OK);
+  ASSERT_EQ(manager.UpdateDocumentTicket(MakeComObject<FakeFixedDocument>(u"/d").Get()), S_OK);
+  ASSERT_EQ(manager.UpdatePageTicket(Plain(u"/p1").Get()), S_OK);
+  IXMLDOMDocument2* document = nullptr;
+  ASSERT_EQ(manager.GetTicket(kDocumentScope, &document), S_OK);
+  ASSERT_EQ(WriteMedia(document, u"ISOA6"), S_OK);
+  manager.ReturnTicket(kDocumentScope);
+  IXMLDOMDocument2* page = nullptr;
+  ASSERT_EQ(manager.GetTicket(kPageScope, &page), S_OK);
+  EXPECT_EQ(MediaOf(page), "ISOA4");
+  ASSERT_EQ(manager.UpdatePageTicket(Plain(u"/p2").Get()), S_OK);
+  ASSERT_EQ(manager.GetTicket(kPageScope, &page), S_OK);
+  EXPECT_EQ(MediaOf(page), "ISOA6");
+}
+
+// The strip list keeps N-up out of every scope, unless a part's own ticket asks for it.
+TEST_F(PrintTicketManagerTest, APartTicketBringsAStrippedFeatureBack) {
+  auto sequence = WithTicket(MakeComObject<FakeFixedDocumentSequence>(u"/s"), kNineUp);
+  ASSERT_EQ(manager.UpdateJobTicket(sequence.Get()), S_OK);
+  EXPECT_TRUE(HasFeature(kJobScope, u"JobNUpAllDocumentsContiguously"));
+  ASSERT_EQ(manager.UpdateDocumentTicket(MakeComObject<FakeFixedDocument>(u"/d").Get()), S_OK);
+  EXPECT_TRUE(HasFeature(kDocumentScope, u"JobNUpAllDocumentsContiguously"));
+  EXPECT_FALSE(HasFeature(kDocumentScope, u"DocumentNUp"));
+
+  ASSERT_EQ(manager.UpdateJobTicket(MakeComObject<FakeFixedDocumentSequence>(u"/s2").Get()), S_OK);
+  EXPECT_FALSE(HasFeature(kJobScope, u"JobNUpAllDocumentsContiguously"));
+  auto page = WithTicket(MakeComObject<FakeFixedPage>(u"/p"), kNineUp);
+  ASSERT_EQ(manager.UpdateDocumentTicket(MakeComObject<FakeFixedDocument>(u"/d2").Get()), S_OK);
+  UpdatePage(page);
+  EXPECT_TRUE(HasFeature(kPageScope, u"JobNUpAllDocumentsContiguously"));
+  EXPECT_FALSE(HasFeature(kDocumentScope, u"JobNUpAllDocumentsContiguously"));
+}
+
+// A merge that fails, or a ticket part that does not load, changes no ticket.
+TEST_F(PrintTicketManagerTest, AFailedMergeLeavesTheScopesTicketAsItWas) {
+  ASSERT_EQ(manager.UpdateJobTicket(MakeComObject<FakeFixedDocumentSequence>(u"/s").Get()), S_OK);
+  auto landscape = WithTicket(MakeComObject<FakeFixedDocument>(u"/d"), kLandscape);
+  ASSERT_EQ(manager.UpdateDocumentTicket(landscape.Get()), S_OK);
+  UpdatePage(Plain(u"/p"));
+  const std::u16string job = TicketText(kJobScope);
+  const std::u16string document = TicketText(kDocumentScope);
+  const std::u16string page = TicketText(kPageScope);
+
+  auto notATicket = test::LoadTicketDom(u"<Other xmlns=\"urn:other\"/>");
+  EXPECT_TRUE(FAILED(manager.MergeTicket(kDocumentScope, notATicket.Get())));
+  EXPECT_TRUE(FAILED(manager.MergeTicket(kJobScope, notATicket.Get())));
+  auto broken = MakeComObject<FakeFixedDocument>(u"/d2");
+  broken->SetPrintTicket(MakeComObject<FakePrintTicketPart>(u"/t.xml", "<psf:Print").Get());
+  EXPECT_TRUE(FAILED(manager.UpdateDocumentTicket(broken.Get())));
+  auto brokenPage = MakeComObject<FakeFixedPage>(u"/p2");
+  brokenPage->SetPrintTicket(MakeComObject<FakePrintTicketPart>(u"/t.xml", "<psf:Print").Get());
+  IXMLDOMDocument2* ticket = nullptr;
+  EXPECT_TRUE(FAILED(manager.UpdatePageTicket(brokenPage.Get(), &ticket)));
+
+  EXPECT_EQ(TicketText(kJobScope), job);
+  EXPECT_EQ(TicketText(kDocumentScope), document);
+  EXPECT_EQ(TicketText(kPageScope), page);
 }
 
 TEST_F(PrintTicketManagerTest, ScopesAndPrerequisitesAreChecked) {
@@ -171,8 +310,8 @@ TEST_F(PrintTicketManagerTest, WritesTicketPartsUnderUniqueNames) {
   ASSERT_EQ(manager.WriteTicketPart(consumer.Get(), job, u"LO", &first), S_OK);
   ASSERT_EQ(manager.WriteTicketPart(consumer.Get(), job, u"LO", &second), S_OK);
   ASSERT_EQ(consumer->created.size(), 2u);
-  EXPECT_THAT(consumer->created[0], ::testing::StartsWith("new /PT_LO_"));
-  EXPECT_THAT(consumer->created[0], ::testing::EndsWith(".xml"));
+  for (const std::string& created : consumer->created)
+    EXPECT_TRUE(std::regex_match(created, std::regex("new /PT_LO_[0-9]+_[0-9]+\\.xml"))) << created;
   EXPECT_NE(consumer->created[0], consumer->created[1]);
 
   // The part holds the ticket as it stands.

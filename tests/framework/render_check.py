@@ -4,6 +4,9 @@ fragment put back into its page) and checks that xpstopng renders the same pictu
 
 usage: render_check.py REWRITE_TOOL WORK_DIR DOCUMENT.xps[:inplace]...
 
+The documents are the shared fixtures beside the checkout; without them the check is skipped
+(exit status 77).
+
 ":inplace" skips the fragment check for a document whose keyed resources libgxps resolves
 differently once they sit in Canvas.Resources (it draws later pages with the first page's
 brushes of the same key); the markup itself is right.
@@ -65,8 +68,15 @@ def rewrite(tool, package, work, mode):
     return target_path
 
 
+SKIPPED = 77
+
+
 def main():
     tool, work = sys.argv[1], pathlib.Path(sys.argv[2])
+    folders = sorted({str(pathlib.Path(a.partition(":")[0]).parent) for a in sys.argv[3:]})
+    if not any(pathlib.Path(folder).is_dir() for folder in folders):
+        print(f"no fixtures in {' '.join(folders)}; fixture tests skipped")
+        return SKIPPED
     failures = 0
     for argument in sys.argv[3:]:
         path, _, only = argument.partition(":")

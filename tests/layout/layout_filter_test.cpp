@@ -91,6 +91,34 @@ std::string ValueOf(const std::string& ticket, const std::string& name) {
   return ticket.substr(start + 1, ticket.find('<', start) - start - 1);
 }
 
+// The option name of the first feature of that name, or "(absent)".
+std::string OptionOf(const std::string& ticket, const std::string& feature) {
+  const std::size_t at = ticket.find("<psf:Feature name=\"" + feature + "\"");
+  const std::string option = "<psf:Option name=\"";
+  const std::size_t name = ticket.find(option, at);
+  if (at == std::string::npos || name == std::string::npos) return "(absent)";
+  const std::size_t start = name + option.size();
+  return ticket.substr(start, ticket.find('"', start) - start);
+}
+
+// The numbers of the RenderTransform of the index-th Canvas of the markup.
+std::vector<float> CanvasTransform(const std::string& markup, int index) {
+  const std::string attribute = "<Canvas RenderTransform=\"";
+  std::size_t at = markup.find(attribute);
+  for (int i = 0; i < index && at != std::string::npos; ++i) at = markup.find(attribute, at + 1);
+  std::vector<float> numbers;
+  if (at == std::string::npos) return numbers;
+  std::stringstream values(markup.substr(at + attribute.size()));
+  for (float value = 0; numbers.size() < 6 && values >> value; values.ignore(1))
+    numbers.push_back(value);
+  return numbers;
+}
+
+std::u16string PageOption(const char16_t* feature, const char16_t* option) {
+  return std::u16string(u"<psf:Feature name=\"") + feature + u"\"><psf:Option name=\"" + option +
+         u"\"/></psf:Feature>";
+}
+
 int Count(const std::string& text, const std::string& what) {
   int count = 0;
   for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
@@ -288,27 +316,166 @@ TEST_F(LayoutFilterTest, TraySeparationEndsTheFirstTrayPagesOnAWholeSheet) {
     const char* what;
     std::u16string ticket;
     std::vector<std::string> kinds;
+    // Which input pages went on with a ticket of the layout's: pages drawn onto sheets never do.
+    std::vector<bool> ticketed;
   } cases[] = {
-      {"one-sided", separate, {"/Documents/1/Pages/1.fpage", "/Documents/1/Pages/2.fpage"}},
+      // One-sided: the first page goes on with a ticket naming the first tray, the second
+      // keeps its own.
+      {"one-sided",
+       separate,
+       {"/Documents/1/Pages/1.fpage", "/Documents/1/Pages/2.fpage"},
+       {true, false}},
       {"two-sided, first page",
        separate + Duplex(u"TwoSidedLongEdge"),
-       {"LO_NUpPage", "LO_Empty", "LO_NUpPage", "LO_NUpPage"}},
+       {"LO_NUpPage", "LO_Empty", "LO_NUpPage", "LO_NUpPage"},
+       {false, false, false}},
       {"two-sided, first paper",
        separate + firstPaper + Duplex(u"TwoSidedLongEdge"),
-       {"LO_NUpPage", "LO_NUpPage", "LO_NUpPage"}},
+       {"LO_NUpPage", "LO_NUpPage", "LO_NUpPage"},
+       {false, false, false}},
       {"manual duplex",
        separate + Duplex(u"TwoSidedLongEdge", u"Manual"),
-       {"LO_NUpPage", "LO_NUpPage", "LO_NUpPage"}},
+       {"LO_NUpPage", "LO_NUpPage", "LO_NUpPage"},
+       {false, false, false}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     consumer = MakeComObject<LayoutConsumer>();
     inputs.clear();
-    ASSERT_EQ(Run(c.ticket, {c.kinds.size() == 2 ? 2 : 3}), S_OK) << c.what;
-    EXPECT_EQ(consumer->PageKinds(), c.kinds) << c.what;
+    ASSERT_EQ(Run(c.ticket, {static_cast<int>(c.ticketed.size())}), S_OK);
+    EXPECT_EQ(consumer->PageKinds(), c.kinds);
+    for (std::size_t i = 0; i < c.ticketed.size(); ++i) {
+      auto ticket = inputs[i]->Ticket();
+      EXPECT_EQ(bool(ticket), c.ticketed[i]) << "page " << i + 1;
+      if (ticket) {
+        EXPECT_EQ(ValueOf(ticket->Content(), "kx:SeparateTrayMode"), "Off");
+      }
+    }
   }
-  // One-sided: the first page goes on with a ticket naming the first tray, the second keeps
-  // its own.
+}
+
+// The pages of the first tray name the first page's tray; the sheets after them the second
+// tray of the job; every ticket written tells the device not to use a second tray itself.
+TEST_F(LayoutFilterTest, TheFirstSheetsComeFromTheFirstTrayAndTheRestFromTheSecond) {
+  const std::u16string job =
+      JobSetting(u"SeparateTrayMode", u"On") + PageOption(u"kx:JobInput2ndBin", u"kx:Tray3");
+  const auto firstTray = [](int page) {
+    return page == 1 ? PageOption(u"psk:PageInputBin", u"kx:Tray1") : std::u16string();
+  };
+  const auto expectTrays = [](const std::string& ticket, const char* tray) {
+    EXPECT_EQ(OptionOf(ticket, "psk:PageInputBin"), tray);
+    EXPECT_EQ(OptionOf(ticket, "kx:JobInput2ndBin"), "kx:Tray3");
+    EXPECT_THAT(ticket, HasSubstr("InvalidSecondBinData"));
+    EXPECT_EQ(ValueOf(ticket, "kx:SeparateTrayMode"), "Off");
+  };
+
+  // New sheets, two-sided: a blank back ends the first tray's sheet.
+  ASSERT_EQ(Run(job + Duplex(u"TwoSidedLongEdge"), {3}, firstTray), S_OK);
+  ASSERT_THAT(consumer->PageKinds(),
+              ElementsAre("LO_NUpPage", "LO_Empty", "LO_NUpPage", "LO_NUpPage"));
+  expectTrays(SheetTicket(0), "kx:Tray1");
+  expectTrays(SheetTicket(2), "kx:Tray3");
+  expectTrays(SheetTicket(3), "kx:Tray3");
+
+  // Pages forwarded alone, one-sided: only the first tray's page gets a ticket.
+  consumer = MakeComObject<LayoutConsumer>();
+  inputs.clear();
+  ASSERT_EQ(Run(job, {2}, firstTray), S_OK);
+  ASSERT_TRUE(inputs[0]->Ticket());
+  expectTrays(inputs[0]->Ticket()->Content(), "kx:Tray1");
   EXPECT_FALSE(inputs[1]->Ticket());
+}
+
+// A poster spreads its page over sheets of its own: the first tray's pages end there, with no
+// blank back side after the first tile.
+TEST_F(LayoutFilterTest, APosterCancelsTraySeparation) {
+  const auto posterFirst = [](int page) { return page == 1 ? Poster(4) : std::u16string(); };
+  ASSERT_EQ(
+      Run(JobSetting(u"SeparateTrayMode", u"On") + Duplex(u"TwoSidedLongEdge"), {2}, posterFirst),
+      S_OK);
+  EXPECT_THAT(consumer->PageKinds(),
+              ElementsAre("LO_NUpPage", "LO_NUpPage", "LO_NUpPage", "LO_NUpPage", "LO_NUpPage"));
+}
+
+// Every tile is a sheet of its page's size, and its ticket says so: the filters after this one
+// take the sheet's media from the ticket.
+TEST_F(LayoutFilterTest, PosterTileTicketsNameThePagesOwnMedia) {
+  const auto landscapePosterSecond = [](int page) {
+    return page == 2 ? PageOption(u"psk:PageOrientation", u"psk:Landscape") + Poster(4)
+                     : std::u16string();
+  };
+  ASSERT_EQ(Run(Duplex(u"TwoSidedLongEdge"), {2}, landscapePosterSecond), S_OK);
+  // The poster starts on the front of a new sheet.
+  ASSERT_THAT(consumer->PageKinds(), ElementsAre("LO_NUpPage", "LO_Empty", "LO_NUpPage",
+                                                 "LO_NUpPage", "LO_NUpPage", "LO_NUpPage"));
+  EXPECT_THAT(SheetTicket(0), HasSubstr("psk:Portrait"));
+  for (std::size_t tile = 2; tile < 6; ++tile) {
+    SCOPED_TRACE(tile);
+    EXPECT_THAT(SheetMarkup(tile), HasSubstr("<FixedPage Width=\"1122.53\" Height=\"793.71\""));
+    EXPECT_EQ(OptionOf(SheetTicket(tile), "psk:PageOrientation"), "psk:Landscape");
+    EXPECT_EQ(OptionOf(SheetTicket(tile), "psk:PageMediaSize"), "psk:ISOA4");
+  }
+}
+
+// A blank side's ticket names the media of the sheet whose back it is, one page per sheet.
+TEST_F(LayoutFilterTest, BlankSidesCarryTheTicketOfTheirSheet) {
+  const auto divide = [](int page) {
+    return JobSetting(u"DivideCondition", page == 1 ? u"A" : u"B");
+  };
+  ASSERT_EQ(Run(NUp(2) + Duplex(u"TwoSidedLongEdge"), {2}, divide), S_OK);
+  ASSERT_THAT(consumer->PageKinds(), ElementsAre("LO_NUpPage", "LO_Empty", "LO_NUpPage"));
+  const std::string blank = SheetTicket(1);
+  EXPECT_EQ(OptionOf(blank, "psk:PageOrientation"), "psk:Landscape");
+  EXPECT_EQ(OptionOf(blank, "psk:PageMediaSize"), "psk:ISOA4");
+  EXPECT_EQ(ValueOf(blank, "psk:PagesPerSheet"), "1");
+  EXPECT_EQ(ValueOf(blank, "kx:DivideCondition"), "A");
+
+  // After the first tray's sheet: the sheet's media too.
+  consumer = MakeComObject<LayoutConsumer>();
+  inputs.clear();
+  ASSERT_EQ(Run(JobSetting(u"SeparateTrayMode", u"On") + Duplex(u"TwoSidedLongEdge"), {2}), S_OK);
+  ASSERT_THAT(consumer->PageKinds(), ElementsAre("LO_NUpPage", "LO_Empty", "LO_NUpPage"));
+  EXPECT_EQ(OptionOf(SheetTicket(1), "psk:PageOrientation"), "psk:Portrait");
+  EXPECT_EQ(OptionOf(SheetTicket(1), "psk:PageMediaSize"), "psk:ISOA4");
+}
+
+// "LandscapeRotation" 90 turns a landscape page the other way into a portrait cell.
+TEST_F(LayoutFilterTest, LandscapeRotationDecidesHowALandscapePageIsTurned) {
+  const auto landscapeSecond = [](int page) {
+    return page == 2 ? PageOption(u"psk:PageOrientation", u"psk:Landscape") : std::u16string();
+  };
+  float turn[2] = {};
+  for (ULONG rotation : {0u, 90u}) {
+    consumer = MakeComObject<LayoutConsumer>();
+    inputs.clear();
+    landscapeRotation = rotation;
+    ASSERT_EQ(Run(NUp(2), {2}, landscapeSecond), S_OK);
+    ASSERT_EQ(consumer->sentPages.size(), 1u);
+    EXPECT_NEAR(CanvasTransform(SheetMarkup(0), 0).at(1), 0, 1e-6);   // the portrait page
+    turn[rotation == 90] = CanvasTransform(SheetMarkup(0), 1).at(1);  // m12: sine of the turn
+  }
+  EXPECT_LT(turn[0], 0);
+  EXPECT_GT(turn[1], 0);
+  EXPECT_FLOAT_EQ(turn[1], -turn[0]);
+}
+
+// Two pages to a side of a booklet: the gutter moves the cells apart, away from the fold.
+TEST_F(LayoutFilterTest, ABookletGutterMovesTheTwoCellsApart) {
+  float left[2] = {};
+  float right[2] = {};
+  for (int gutter : {0, 10000}) {
+    consumer = MakeComObject<LayoutConsumer>();
+    inputs.clear();
+    ASSERT_EQ(Run(Binding(u"Booklet", gutter) + NUp(2), {2}), S_OK);
+    ASSERT_EQ(consumer->sentPages.size(), 1u);
+    const std::string sheet = SheetMarkup(0);
+    EXPECT_THAT(sheet, HasSubstr("<FixedPage Width=\"1122.53\" Height=\"793.71\""));
+    left[gutter > 0] = CanvasTransform(sheet, 0).at(4);
+    right[gutter > 0] = CanvasTransform(sheet, 1).at(4);
+  }
+  EXPECT_LT(left[0], right[0]);
+  EXPECT_NEAR(left[1] - left[0], -37.796, 0.01);
+  EXPECT_NEAR(right[1] - right[0], 37.796, 0.01);
 }
 
 TEST_F(LayoutFilterTest, ANewDivisionClosesTheHalfFilledSheetAndPadsItsBack) {

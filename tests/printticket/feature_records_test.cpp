@@ -1,12 +1,14 @@
 // The feature records: small tickets in, values out; and what a writer writes reads back.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "binding_settings.h"
 #include "duplex_settings.h"
 #include "input_bin_settings.h"
 #include "job_info_settings.h"
+#include "kx/utf16.h"
 #include "media_size_settings.h"
 #include "mirror_settings.h"
 #include "nup_settings.h"
@@ -476,6 +478,476 @@ TEST_F(FeatureRecordTest, ReadsResolutionAndQuality) {
     EXPECT_EQ(record.highQuality1200, c.hq);
     EXPECT_EQ(record.quality, c.quality);
   }
+}
+
+// --- refused writes
+
+// A writer refuses a record it cannot write before it changes anything in the ticket.
+TEST_F(FeatureRecordTest, ARefusedWriteLeavesTheTicketAsItWas) {
+  using Write = std::function<HRESULT(PrintTicketDocument&)>;
+  const auto media = [](auto change) {
+    return [change](PrintTicketDocument& t) {
+      MediaSizeSettings record;
+      change(record);
+      return WriteMediaSize(t, record);
+    };
+  };
+  const auto duplex = [](DuplexSettings record) {
+    return [record](PrintTicketDocument& t) { return WriteDuplex(t, record); };
+  };
+  const auto binding = [](auto change) {
+    return [change](PrintTicketDocument& t) {
+      BindingSettings record;
+      record.feature = 0;
+      change(record);
+      return WriteBinding(t, record);
+    };
+  };
+  const auto nup = [](NUpSettings record) {
+    return [record](PrintTicketDocument& t) { return WriteNUp(t, record); };
+  };
+  struct Case {
+    const char* what;
+    Write write;
+  } cases[] = {
+      {"orientation", media([](MediaSizeSettings& m) { m.orientation = 4; })},
+      {"thickness type", media([](MediaSizeSettings& m) { m.thicknessType = 3; })},
+      {"no media name", media([](MediaSizeSettings& m) { m.mediaName.clear(); })},
+      {"duplex source", duplex({2, 0, 0, 0, 0})},
+      {"duplex row", duplex({0, 5, 0, 0, 0})},
+      {"duplex mode", duplex({0, 1, 3, 0, 0})},
+      {"duplex sub mode", duplex({0, 1, 1, 0, 3})},
+      {"input bin",
+       [](PrintTicketDocument& t) {
+         InputBinSettings record;
+         record.binIndex[1] = kBinRows;
+         return WriteInputBin(t, &record);
+       }},
+      {"binding feature", binding([](BindingSettings& b) { b.feature = 2; })},
+      {"binding row", binding([](BindingSettings& b) { b.binding = 6; })},
+      {"binding unit", binding([](BindingSettings& b) { b.unit = 2; })},
+      {"gutter control", binding([](BindingSettings& b) { b.gutterControl = 2; })},
+      {"option control", binding([](BindingSettings& b) { b.optionControl = -1; })},
+      {"booklet method", binding([](BindingSettings& b) { b.bookletMethod = 2; })},
+      {"N-up feature", nup({2, 4, 0, 0})},
+      {"N-up direction", nup({0, 4, 4, 0})},
+      {"N-up border", nup({0, 4, 0, 3})},
+      {"mirror",
+       [](PrintTicketDocument& t) {
+         return WriteMirror(t, MirrorSettings{3, 0});
+       }},
+  };
+  auto& ticket = Open(u"");
+  MediaSizeSettings written;
+  written.thicknessType = 2;
+  BindingSettings bound;
+  bound.feature = 0;
+  const InputBinSettings bins;
+  ASSERT_EQ(WriteMediaSize(ticket, written), S_OK);
+  ASSERT_EQ(WriteDuplex(ticket, DuplexSettings{0, 3, 1, 1, 1}), S_OK);
+  ASSERT_EQ(WriteInputBin(ticket, &bins), S_OK);
+  ASSERT_EQ(WriteBinding(ticket, bound), S_OK);
+  ASSERT_EQ(WriteNUp(ticket, NUpSettings{0, 4, 1, 1}), S_OK);
+  ASSERT_EQ(WriteMirror(ticket, MirrorSettings{0, 1}), S_OK);
+  const std::u16string before = test::DomXml(dom.Get());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.write(ticket), E_INVALIDARG);
+    EXPECT_EQ(test::DomXml(dom.Get()), before);
+  }
+}
+
+// --- name tables: every name of a table reads as its index, and every index is written as its
+// name, in the namespace the ticket structure gives it
+
+// A record field starts at a value no table holds, so a name read as nothing shows.
+constexpr int kNoIndex = 99;
+
+class NameTableTest : public FeatureRecordTest {
+ protected:
+  using Body = std::function<std::u16string(std::u16string_view name)>;
+
+  // Each name, put into a ticket by body, reads as its index; read returns the field read.
+  void ExpectIndexes(std::initializer_list<std::u16string_view> names, const Body& body,
+                     const std::function<int(PrintTicketDocument&)>& read) {
+    int index = 0;
+    for (std::u16string_view name : names) {
+      SCOPED_TRACE(Utf16ToUtf8(body(name)));
+      EXPECT_EQ(read(Open(body(name))), index++);
+    }
+  }
+
+  // Each index, written into an empty ticket, gives the markup body makes of its name.
+  void ExpectWritten(std::initializer_list<std::u16string_view> names, const Body& body,
+                     const std::function<HRESULT(PrintTicketDocument&, int)>& write) {
+    int index = 0;
+    for (std::u16string_view name : names) {
+      SCOPED_TRACE(Utf16ToUtf8(body(name)));
+      ASSERT_EQ(write(Open(u""), index++), S_OK);
+      EXPECT_NE(test::DomXml(dom.Get()).find(body(name)), std::u16string::npos);
+    }
+  }
+
+  static Body Prefixed(std::u16string_view feature, std::u16string_view prefix) {
+    return [=](std::u16string_view name) {
+      return u"<psf:Feature name=\"" + std::u16string(feature) + u"\"><psf:Option name=\"" +
+             std::u16string(prefix) + std::u16string(name) + u"\"";
+    };
+  }
+  // A string property inside the private property group.
+  static Body InGroup(std::u16string_view group, std::u16string_view member) {
+    return [=](std::u16string_view name) {
+      return u"<psf:Property name=\"" + std::u16string(group) + u"\">" + Property(member, name) +
+             u"</psf:Property>";
+    };
+  }
+  static Body Member(std::u16string_view member) {
+    return [=](std::u16string_view name) { return Property(member, name); };
+  }
+};
+
+using Names = std::initializer_list<std::u16string_view>;
+constexpr Names kOffOn = {u"Off", u"On"};
+
+TEST_F(NameTableTest, MediaSize) {
+  const Names orientations = {u"Landscape", u"Portrait", u"ReverseLandscape", u"ReversePortrait"};
+  ExpectIndexes(
+      orientations,
+      [](std::u16string_view name) {
+        return Option(u"psk:PageOrientation", u"psk:" + std::u16string(name));
+      },
+      [](PrintTicketDocument& ticket) {
+        MediaSizeSettings media;
+        media.orientation = kNoIndex;
+        ReadMediaSize(ticket, &media);
+        return media.orientation;
+      });
+  ExpectWritten(orientations, Prefixed(u"psk:PageOrientation", u"psk:"),
+                [](PrintTicketDocument& ticket, int index) {
+                  MediaSizeSettings media;
+                  media.orientation = index;
+                  return WriteMediaSize(ticket, media);
+                });
+
+  struct Field {
+    std::u16string_view name;
+    std::initializer_list<std::u16string_view> values;
+    int MediaSizeSettings::*field;
+  } fields[] = {
+      {u"kx:CustomUnitType", {u"mm", u"inch"}, &MediaSizeSettings::customUnitType},
+      {u"kx:TransverseMode", kOffOn, &MediaSizeSettings::transverseMode},
+      {u"kx:ThicknessType", {u"Regular", u"Thick", u"Envelope"}, &MediaSizeSettings::thicknessType},
+      {u"kx:UseFixedMargin", kOffOn, &MediaSizeSettings::useFixedMargin},
+  };
+  for (const Field& f : fields) {
+    ExpectIndexes(f.values, InGroup(u"kx:PageMediaSizeData", f.name), [&](PrintTicketDocument& t) {
+      MediaSizeSettings media;
+      media.*f.field = kNoIndex;
+      ReadMediaSize(t, &media);
+      return media.*f.field;
+    });
+    ExpectWritten(f.values, Member(f.name), [&](PrintTicketDocument& t, int index) {
+      MediaSizeSettings media;
+      media.*f.field = index;
+      return WriteMediaSize(t, media);
+    });
+  }
+}
+
+TEST_F(NameTableTest, JobInfo) {
+  struct Switch {
+    std::u16string_view group, name;
+    int JobInfoSettings::*field;
+  } switches[] = {
+      {u"kx:JobSettingData", u"kx:SeparateTrayMode", &JobInfoSettings::separateTrayMode},
+      {u"kx:JobSecretFunctionData", u"kx:HalftoneReduction", &JobInfoSettings::halftoneReduction},
+      {u"kx:JobSecretFunctionData", u"kx:DraftMode", &JobInfoSettings::draftMode},
+  };
+  for (const Switch& sw : switches) {
+    ExpectIndexes(kOffOn, InGroup(sw.group, sw.name), [&](PrintTicketDocument& t) {
+      JobInfoSettings info;
+      info.*sw.field = kNoIndex;
+      ReadJobInfo(t, &info);
+      return info.*sw.field;
+    });
+    ExpectWritten(kOffOn, Member(sw.name), [&](PrintTicketDocument& t, int index) {
+      JobInfoSettings info;
+      info.*sw.field = index;
+      return WriteJobInfo(t, info);
+    });
+  }
+
+  // Every member under the name and in the group it belongs to.
+  const std::u16string groups =
+      u"<psf:Property name=\"kx:JobInfoData\">" + Property(u"kx:DefaultUserName", u"Ada") +
+      Property(u"kx:ComputerName", u"LAB-7") + Property(u"kx:CodePage", u"932", u"integer") +
+      u"</psf:Property><psf:Property name=\"kx:JobSettingData\">" +
+      Property(u"kx:SeparateTrayMode", u"On") + Property(u"kx:DivideCondition", u"Pages=10") +
+      Property(u"kx:BandingPortraitFlag", u"1", u"integer") +
+      Property(u"kx:BandingPortraitSize", u"2", u"integer") +
+      Property(u"kx:BandingLandscapeFlag", u"3", u"integer") +
+      Property(u"kx:BandingLandscapeSize", u"4", u"integer") +
+      u"</psf:Property><psf:Property name=\"kx:JobSecretFunctionData\">" +
+      Property(u"kx:HalftoneReduction", u"On") + Property(u"kx:DraftMode", u"On") +
+      u"</psf:Property>";
+  // Read and written again, the groups come out as they went in: a name either table gets
+  // wrong, or a member the reader misses, shows.
+  JobInfoSettings info;
+  ASSERT_EQ(ReadJobInfo(Open(groups), &info), S_OK);
+  ASSERT_EQ(WriteJobInfo(Open(u""), info), S_OK);
+  EXPECT_EQ(test::DomXml(dom.Get()), test::DomXml(test::LoadTicketDom(TicketXml(groups)).Get()));
+}
+
+TEST_F(NameTableTest, Duplex) {
+  // Rows: the option name and the DuplexMode it stands for.
+  const std::u16string_view options[] = {u"OneSided", u"TwoSidedShortEdge", u"TwoSidedShortEdge",
+                                         u"TwoSidedLongEdge", u"TwoSidedLongEdge"};
+  const std::u16string_view modes[] = {u"", u"Automatic", u"Manual", u"Automatic", u"Manual"};
+  for (int row = 0; row < 5; ++row) {
+    const std::u16string mode = row == 0 ? u"" : Scored(u"psk:DuplexMode", modes[row], u"string");
+    const std::u16string body = Option(u"psk:JobDuplexAllDocumentsContiguously",
+                                       u"psk:" + std::u16string(options[row]), mode);
+    SCOPED_TRACE(Utf16ToUtf8(body));
+    DuplexSettings duplex{kNoIndex, kNoIndex, kNoIndex, 0, 0};
+    ASSERT_EQ(ReadDuplex(Open(body), &duplex), S_OK);
+    EXPECT_EQ(duplex.source, 0);
+    EXPECT_EQ(duplex.duplex, row);
+    EXPECT_EQ(duplex.mode, row == 0 ? kNoIndex : row % 2 == 1 ? 1 : 2);
+    ASSERT_EQ(WriteDuplex(Open(u""), DuplexSettings{0, row, row == 0 ? 0 : 1, 0, 0}), S_OK);
+    const std::u16string written = test::DomXml(dom.Get());
+    EXPECT_NE(
+        written.find(Prefixed(u"psk:JobDuplexAllDocumentsContiguously", u"psk:")(options[row]) +
+                     (row == 0 ? u"/>" : u">" + mode)),
+        std::u16string::npos);
+  }
+
+  const Names separation = {u"DuplexPrintFirstPage", u"DuplexPrintFirstPaper"};
+  const Body data = InGroup(u"kx:JobDuplexData", u"kx:TraySeparationMode");
+  ExpectIndexes(separation, data, [](PrintTicketDocument& t) {
+    DuplexSettings duplex{0, 0, 0, kNoIndex, 0};
+    ReadDuplex(t, &duplex);
+    return duplex.firstPaper;
+  });
+  ExpectWritten(separation, data, [](PrintTicketDocument& t, int index) {
+    return WriteDuplex(t, DuplexSettings{-1, 0, 0, index, 0});
+  });
+  const Names subModes = {u"", u"Automatic", u"Manual"};
+  const Body subMode = [](std::u16string_view name) {
+    return name.empty() ? std::u16string(u"<psf:Property name=\"kx:JobDuplexData\">")
+                        : Property(u"kx:DuplexModeSubData", name);
+  };
+  ExpectIndexes(subModes, InGroup(u"kx:JobDuplexData", u"kx:DuplexModeSubData"),
+                [&](PrintTicketDocument& t) {
+                  DuplexSettings duplex{0, 0, 0, 0, 0};
+                  ReadDuplex(t, &duplex);
+                  return duplex.subMode;
+                });
+  ExpectWritten(subModes, subMode, [](PrintTicketDocument& t, int index) {
+    return WriteDuplex(t, DuplexSettings{-1, 0, 0, 0, index});
+  });
+}
+
+TEST_F(NameTableTest, InputBin) {
+  struct Bin {
+    std::u16string_view prefix, name;
+  } bins[] = {{u"psk:", u"AutoSelect"}, {u"kx:", u"SameTray"}, {u"kx:", u"Tray1"},
+              {u"kx:", u"Tray2"},       {u"kx:", u"Tray3"},    {u"kx:", u"Tray4"},
+              {u"kx:", u"TrayID1"},     {u"kx:", u"TrayID2"},  {u"kx:", u"TrayID3"},
+              {u"kx:", u"TrayID4"},     {u"psk:", u"Manual"},  {u"kx:", u"MPTray"}};
+  for (int slot = 0; slot < 2; ++slot) {
+    const std::u16string feature = slot == 0 ? u"psk:PageInputBin" : u"kx:JobInput2ndBin";
+    for (int row = 0; row < kBinRows; ++row) {
+      const Body body = Prefixed(feature, bins[row].prefix);
+      SCOPED_TRACE(Utf16ToUtf8(body(bins[row].name)));
+      InputBinSettings read;
+      read.binIndex[slot] = kNoIndex;
+      ASSERT_EQ(ReadInputBin(Open(body(bins[row].name) + u"/></psf:Feature>"), &read), S_OK);
+      EXPECT_EQ(read.binIndex[slot], static_cast<std::uint32_t>(row));
+      InputBinSettings written;
+      ASSERT_EQ(written.SetSlot(slot, row), S_OK);
+      EXPECT_EQ(written.binName[slot], bins[row].name);
+      ASSERT_EQ(WriteInputBin(Open(u""), &written), S_OK);
+      EXPECT_NE(test::DomXml(dom.Get()).find(body(bins[row].name)), std::u16string::npos);
+    }
+  }
+}
+
+TEST_F(NameTableTest, Binding) {
+  struct Row {
+    std::u16string_view prefix, name;
+  } rows[] = {{u"psk:", u"BindBottom"}, {u"psk:", u"BindLeft"}, {u"psk:", u"BindRight"},
+              {u"psk:", u"BindTop"},    {u"psk:", u"Booklet"},  {u"kx:", u"BookletReverseFlip"}};
+  for (int row = 0; row < 6; ++row) {
+    const Body body = Prefixed(u"psk:JobBindAllDocuments", rows[row].prefix);
+    SCOPED_TRACE(Utf16ToUtf8(body(rows[row].name)));
+    BindingSettings read;
+    read.binding = kNoIndex;
+    ASSERT_EQ(ReadBinding(Open(body(rows[row].name) + u"/></psf:Feature>"), &read), S_OK);
+    EXPECT_EQ(read.binding, row);
+    BindingSettings written;
+    written.feature = 0;
+    written.binding = row;
+    ASSERT_EQ(WriteBinding(Open(u""), written), S_OK);
+    EXPECT_NE(test::DomXml(dom.Get()).find(body(rows[row].name)), std::u16string::npos);
+  }
+
+  struct SubFeature {
+    std::u16string_view name;
+    std::initializer_list<std::u16string_view> values;
+    int BindingSettings::*field;
+  } subFeatures[] = {
+      {u"kx:BindingGutterControl", kOffOn, &BindingSettings::gutterControl},
+      {u"kx:BindingUnit", {u"microns", u"inches"}, &BindingSettings::unit},
+      {u"kx:BookletPrintingMethod",
+       {u"AllPagesAtOnce", u"DivideIntoSets"},
+       &BindingSettings::bookletMethod},
+  };
+  for (const SubFeature& sub : subFeatures) {
+    const Body body = Prefixed(sub.name, u"kx:");
+    ExpectIndexes(
+        sub.values,
+        [&](std::u16string_view name) {
+          return u"<psf:Feature name=\"psk:JobBindAllDocuments\"><psf:Option "
+                 u"name=\"psk:BindLeft\"/>" +
+                 body(name) + u"/></psf:Feature></psf:Feature>";
+        },
+        [&](PrintTicketDocument& t) {
+          BindingSettings binding;
+          binding.*sub.field = kNoIndex;
+          ReadBinding(t, &binding);
+          return binding.*sub.field;
+        });
+    ExpectWritten(sub.values, body, [&](PrintTicketDocument& t, int index) {
+      BindingSettings binding;
+      binding.feature = 0;
+      binding.*sub.field = index;
+      return WriteBinding(t, binding);
+    });
+  }
+  ExpectIndexes(
+      kOffOn,
+      [](std::u16string_view name) {
+        return u"<psf:Feature name=\"psk:JobBindAllDocuments\">" +
+               Property(u"kx:BindingOptionControl", name) + u"</psf:Feature>";
+      },
+      [](PrintTicketDocument& t) {
+        BindingSettings binding;
+        binding.optionControl = kNoIndex;
+        ReadBinding(t, &binding);
+        return binding.optionControl;
+      });
+  ExpectWritten(kOffOn, Member(u"kx:BindingOptionControl"), [](PrintTicketDocument& t, int index) {
+    BindingSettings binding;
+    binding.feature = 0;
+    binding.optionControl = index;
+    return WriteBinding(t, binding);
+  });
+}
+
+TEST_F(NameTableTest, NUpPosterAndMirror) {
+  const Names directions = {u"RightBottom", u"BottomRight", u"LeftBottom", u"BottomLeft"};
+  ExpectIndexes(
+      directions,
+      [](std::u16string_view name) {
+        return NUp(u"4", u"psk:" + std::u16string(name), u"kx:None");
+      },
+      [](PrintTicketDocument& t) {
+        NUpSettings nup{-1, 0, kNoIndex, 0};
+        ReadNUp(t, &nup);
+        return nup.direction;
+      });
+  ExpectWritten(directions, Prefixed(u"psk:PresentationDirection", u"psk:"),
+                [](PrintTicketDocument& t, int index) {
+                  return WriteNUp(t, NUpSettings{0, 4, index, 0});
+                });
+  const Names borders = {u"None", u"SolidLine", u"BreakLine"};
+  ExpectIndexes(
+      borders,
+      [](std::u16string_view name) {
+        return NUp(u"4", u"psk:RightBottom", u"kx:" + std::u16string(name));
+      },
+      [](PrintTicketDocument& t) {
+        NUpSettings nup{-1, 0, 0, kNoIndex};
+        ReadNUp(t, &nup);
+        return nup.border;
+      });
+  ExpectWritten(borders, Prefixed(u"kx:BorderLine", u"kx:"), [](PrintTicketDocument& t, int index) {
+    return WriteNUp(t, NUpSettings{0, 4, 0, index});
+  });
+
+  ExpectIndexes(
+      kOffOn,
+      [](std::u16string_view name) {
+        return u"<psf:Feature name=\"psk:PagePoster\">" +
+               Option(u"kx:PagePrintCutOutLine", u"kx:" + std::u16string(name)) + u"</psf:Feature>";
+      },
+      [](PrintTicketDocument& t) {
+        PosterSettings poster;
+        poster.cutOutLine = kNoIndex;
+        ReadPoster(t, &poster);
+        return poster.cutOutLine;
+      });
+
+  const Names mirrors = {u"MirrorImageWidth", u"MirrorImageHeight", u"None"};
+  ExpectIndexes(
+      mirrors,
+      [](std::u16string_view name) {
+        return Option(u"psk:PageMirrorImage", u"psk:" + std::u16string(name));
+      },
+      [](PrintTicketDocument& t) {
+        MirrorSettings mirror{kNoIndex, 0};
+        ReadMirror(t, &mirror);
+        return mirror.mirror;
+      });
+  ExpectWritten(mirrors, Prefixed(u"psk:PageMirrorImage", u"psk:"),
+                [](PrintTicketDocument& t, int index) {
+                  return WriteMirror(t, MirrorSettings{index, 0});
+                });
+  ExpectIndexes(
+      kOffOn,
+      [](std::u16string_view name) {
+        return Option(u"kx:PageReverseImage", u"kx:" + std::u16string(name));
+      },
+      [](PrintTicketDocument& t) {
+        MirrorSettings mirror{0, kNoIndex};
+        ReadMirror(t, &mirror);
+        return mirror.reverse;
+      });
+  ExpectWritten(kOffOn, Prefixed(u"kx:PageReverseImage", u"kx:"),
+                [](PrintTicketDocument& t, int index) {
+                  return WriteMirror(t, MirrorSettings{0, index});
+                });
+}
+
+TEST_F(NameTableTest, Resolution) {
+  const int dpi[] = {1200, 600, 300, 200, 150};
+  for (int index = 0; index < 5; ++index) {
+    const std::u16string value = Utf8ToUtf16(std::to_string(dpi[index]));
+    ResolutionSettings record{0, 0, 0, kNoIndex, 0};
+    ReadResolution(
+        Open(Option(u"psk:PageResolution", u"kx:Res",
+                    Scored(u"psk:ResolutionX", value) + Scored(u"psk:ResolutionY", value))),
+        &record);
+    EXPECT_EQ(record.resolutionIndex, index);
+    EXPECT_EQ(record.resolutionX, dpi[index]);
+    EXPECT_EQ(record.resolutionY, dpi[index]);
+  }
+  ExpectIndexes(
+      Names{u"Normal", u"High", u"Automatic", u"Draft", u"Fax", u"Photographic", u"Text"},
+      [](std::u16string_view name) {
+        return Option(u"psk:PageOutputQuality", u"psk:" + std::u16string(name));
+      },
+      [](PrintTicketDocument& t) {
+        ResolutionSettings record{600, 600, 0, 1, kNoIndex};
+        ReadResolution(t, &record);
+        return record.quality;
+      });
+  ExpectIndexes(kOffOn, InGroup(u"kx:PageResolutionData", u"kx:HQ1200Mode"),
+                [](PrintTicketDocument& t) {
+                  ResolutionSettings record{600, 600, kNoIndex, 1, 0};
+                  ReadResolution(t, &record);
+                  return record.highQuality1200;
+                });
 }
 
 }  // namespace
