@@ -1,0 +1,67 @@
+#include "pixel_output.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kx::maker {
+namespace {
+
+void ToRgb(const uint32_t* in, uint32_t width, uint8_t* out) {
+  for (uint32_t x = 0; x < width; ++x) {
+    const uint32_t p = in[x];
+    out[0] = static_cast<uint8_t>(p >> 16);
+    out[1] = static_cast<uint8_t>(p >> 8);
+    out[2] = static_cast<uint8_t>(p);
+    out += 3;
+  }
+}
+
+// Rec. 709 luma weights in 1/256.
+void ToGray(const uint32_t* in, uint32_t width, uint8_t* out) {
+  for (uint32_t x = 0; x < width; ++x) {
+    const uint32_t p = in[x];
+    out[x] = static_cast<uint8_t>(
+        (((p >> 16) & 0xFF) * 54 + ((p >> 8) & 0xFF) * 183 + (p & 0xFF) * 19 + 128) >> 8);
+  }
+}
+
+void ToCmyk(const uint32_t* in, uint32_t width, uint8_t* out) {
+  for (uint32_t x = 0; x < width; ++x) {
+    const uint32_t p = in[x];
+    const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    const int maxRgb = std::max({r, g, b});
+    const int k = 255 - maxRgb;
+    if (maxRgb == 0) {
+      out[0] = out[1] = out[2] = 0;
+    } else {
+      out[0] = static_cast<uint8_t>((maxRgb - r) * 255 / maxRgb);
+      out[1] = static_cast<uint8_t>((maxRgb - g) * 255 / maxRgb);
+      out[2] = static_cast<uint8_t>((maxRgb - b) * 255 / maxRgb);
+    }
+    out[3] = static_cast<uint8_t>(k);
+    out += 4;
+  }
+}
+
+}  // namespace
+
+void ConvertRows(const uint8_t* band, int stride, uint32_t width, uint32_t rows, uint32_t channels,
+                 uint8_t* out) {
+  for (uint32_t y = 0; y < rows; ++y) {
+    const auto* in =
+        reinterpret_cast<const uint32_t*>(band + static_cast<std::ptrdiff_t>(y) * stride);
+    uint8_t* target = out + static_cast<std::size_t>(y) * width * channels;
+    switch (channels) {
+      case 1:
+        ToGray(in, width, target);
+        break;
+      case 4:
+        ToCmyk(in, width, target);
+        break;
+      default:
+        ToRgb(in, width, target);
+    }
+  }
+}
+
+}  // namespace kx::maker
