@@ -6,13 +6,35 @@
 namespace kx::maker {
 namespace {
 
+
+// Printed pages are mostly paper: runs of 8 white pixels (unpainted: all four bytes still
+// as cleared) are written as one block.
+bool WhiteRun(const uint32_t* in) {
+  uint64_t a, b, c, d;
+  std::memcpy(&a, in, 8);
+  std::memcpy(&b, in + 2, 8);
+  std::memcpy(&c, in + 4, 8);
+  std::memcpy(&d, in + 6, 8);
+  return (a & b & c & d) == ~uint64_t{0};
+}
+
 void ToRgb(const uint32_t* in, uint32_t width, uint8_t* out) {
-  for (uint32_t x = 0; x < width; ++x) {
-    const uint32_t p = in[x];
-    out[0] = static_cast<uint8_t>(p >> 16);
-    out[1] = static_cast<uint8_t>(p >> 8);
-    out[2] = static_cast<uint8_t>(p);
-    out += 3;
+  uint32_t x = 0;
+  while (x < width) {
+    if (x + 8 <= width && WhiteRun(in + x)) {
+      std::memset(out, 0xFF, 24);
+      out += 24;
+      x += 8;
+      continue;
+    }
+    const uint32_t end = std::min(width, x + 8);
+    for (; x < end; ++x) {
+      const uint32_t p = in[x];
+      out[0] = static_cast<uint8_t>(p >> 16);
+      out[1] = static_cast<uint8_t>(p >> 8);
+      out[2] = static_cast<uint8_t>(p);
+      out += 3;
+    }
   }
 }
 
