@@ -421,10 +421,7 @@ std::shared_ptr<const StrokeStyle> PageBuilder::StrokeOf(const Frame& path) cons
   style->thickness = std::fabs(NumberOf(path, Attr::kStrokeThickness, 1));
   style->join = JoinOf(path.Get(Attr::kStrokeLineJoin));
   style->miterLimit = std::max(1.0, NumberOf(path, Attr::kStrokeMiterLimit, 10));
-  // cairo has one cap for every end: the dash cap for dashed lines, else the start cap.
-  const bool dashed = path.Has(Attr::kStrokeDashArray);
-  style->cap = CapOf(path.Get(dashed ? Attr::kStrokeDashCap : Attr::kStrokeStartLineCap));
-  if (dashed) {
+  if (path.Has(Attr::kStrokeDashArray)) {
     std::string_view text = path.Get(Attr::kStrokeDashArray);
     double v = 0, sum = 0;
     bool valid = true;
@@ -446,6 +443,9 @@ std::shared_ptr<const StrokeStyle> PageBuilder::StrokeOf(const Frame& path) cons
       style->dashOffset = std::fmod(std::fmod(offset, sum) + sum, sum);
     }
   }
+  // cairo has one cap for every end: the dash cap for dashed lines, else the start cap.
+  const bool dashed = !style->dashes.empty();
+  style->cap = CapOf(path.Get(dashed ? Attr::kStrokeDashCap : Attr::kStrokeStartLineCap));
   return style;
 }
 

@@ -131,8 +131,8 @@ bool RenderPage(const PageBuilder& page, const PageDevice& device, KxConverterCo
   BandQueue queue;
   std::thread drawer([&] {
     for (uint32_t band = 0; band < bands && queue.WaitFree(band); ++band)
-      queue.Drawn(DrawBand(page.list(), buffers.surfaces[band % 2].get(), band * bandRows,
-                           rowsOf(band)));
+      queue.Drawn(
+          DrawBand(page.list(), buffers.surfaces[band % 2].get(), band * bandRows, rowsOf(band)));
   });
   bool ok = true;
   for (uint32_t band = 0; band < bands && ok; ++band) {

@@ -6,7 +6,6 @@
 namespace kx::maker {
 namespace {
 
-
 // Printed pages are mostly paper: runs of 8 white pixels (unpainted: all four bytes still
 // as cleared) are written as one block.
 bool WhiteRun(const uint32_t* in) {

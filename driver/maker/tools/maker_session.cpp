@@ -163,11 +163,15 @@ MakerSession::~MakerSession() {
 }
 
 bool MakerSession::Open(const SessionOptions& options, Output output, std::string* error) {
+  Close(error);  // a session opens one job at a time
   options_ = options;
   output_ = std::move(output);
+  pending_ = 0;
+  records_ = printerBytes_ = 0;
+  framingError_ = outputFailed_ = false;
   const std::string dir = options.driverDirectory + "/3/";
-  control_ = LoadLibraryW(Utf8ToUtf16(dir + "KXPRNCTL.DLL").c_str());
-  converter_ = LoadLibraryW(Utf8ToUtf16(dir + "KXXPSCNV.DLL").c_str());
+  if (!control_) control_ = LoadLibraryW(Utf8ToUtf16(dir + "KXPRNCTL.DLL").c_str());
+  if (!converter_) converter_ = LoadLibraryW(Utf8ToUtf16(dir + "KXXPSCNV.DLL").c_str());
   if (!control_ || !converter_)
     return *error = "cannot load the maker's libraries from " + dir, false;
   PrnCtrlOpenFn open = nullptr;
