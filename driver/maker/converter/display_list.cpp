@@ -42,6 +42,21 @@ void SetStroke(cairo_t* cr, const StrokeStyle& style) {
                    style.dashOffset);
 }
 
+// Closes what BeginGroup (or a faded or masked path) opened: the faded group painted with the
+// opacity, then the masked group through the mask brush under the element's transform.
+void EndGroups(cairo_t* cr, const DrawOp& op, bool faded, int top) {
+  if (faded) {
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, op.opacity);
+  }
+  if (op.mask) {
+    cairo_pop_group_to_source(cr);
+    SetMatrix(cr, op.ctm, top);
+    cairo_mask(cr, op.mask->Pattern());
+  }
+  cairo_restore(cr);
+}
+
 bool Paints(const BrushPtr& brush) { return brush && !brush->PaintsNothing(); }
 
 void DrawPath(cairo_t* cr, const DrawOp& op, int top) {
@@ -84,16 +99,7 @@ void DrawPath(cairo_t* cr, const DrawOp& op, int top) {
     SetBrush(cr, *op.stroke, alpha);
     cairo_stroke(cr);
   }
-  if (groupFade) {
-    cairo_pop_group_to_source(cr);
-    cairo_paint_with_alpha(cr, op.opacity);
-  }
-  if (op.mask) {
-    cairo_pop_group_to_source(cr);
-    SetMatrix(cr, op.ctm, top);
-    cairo_mask(cr, op.mask->Pattern());
-  }
-  cairo_restore(cr);
+  EndGroups(cr, op, groupFade, top);
 }
 
 void BeginGroup(cairo_t* cr, const DrawOp& op, int top) {
@@ -104,19 +110,6 @@ void BeginGroup(cairo_t* cr, const DrawOp& op, int top) {
   }
   if (op.mask) cairo_push_group(cr);
   if (op.opacity < 1) cairo_push_group(cr);
-}
-
-void EndGroup(cairo_t* cr, const DrawOp& begin, int top) {
-  if (begin.opacity < 1) {
-    cairo_pop_group_to_source(cr);
-    cairo_paint_with_alpha(cr, begin.opacity);
-  }
-  if (begin.mask) {
-    cairo_pop_group_to_source(cr);
-    SetMatrix(cr, begin.ctm, top);
-    cairo_mask(cr, begin.mask->Pattern());
-  }
-  cairo_restore(cr);
 }
 
 }  // namespace
@@ -162,7 +155,7 @@ void RenderBand(const DisplayList& list, cairo_t* cr, int top, int rows) {
         break;
       case DrawOp::Type::kEndGroup:
         if (!open.empty()) {
-          EndGroup(cr, list.ops[open.back()], top);
+          EndGroups(cr, list.ops[open.back()], list.ops[open.back()].opacity < 1, top);
           open.pop_back();
         }
         break;

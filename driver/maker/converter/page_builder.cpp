@@ -286,49 +286,43 @@ const PageBuilder::Value* PageBuilder::Lookup(std::string_view key) const {
   return nullptr;
 }
 
-Matrix PageBuilder::MatrixOf(const Frame& f, Attr a) const {
+// A complex property's value of type T: the property element, else the attribute, which is a
+// resource reference or parsed by `parse`. Empty (T{}) when there is none of the right type.
+template <typename T, typename Parse>
+T PageBuilder::ValueOf(const Frame& f, Attr a, Parse parse) const {
   if (const Value* v = f.Prop(a)) {
-    if (const auto* m = std::get_if<Matrix>(v)) return *m;
+    if (const auto* found = std::get_if<T>(v)) return *found;
   }
+  if (!f.Has(a)) return T{};
   std::string_view key;
-  Matrix m;
   if (ResourceKey(f.Get(a), &key)) {
     const Value* v = Lookup(key);
-    if (const auto* found = v ? std::get_if<Matrix>(v) : nullptr) return *found;
-    return m;
+    const auto* found = v ? std::get_if<T>(v) : nullptr;
+    return found ? *found : T{};
   }
-  return ParseMatrix(f.Get(a), &m) ? m : Matrix{};
+  return parse(f.Get(a));
+}
+
+Matrix PageBuilder::MatrixOf(const Frame& f, Attr a) const {
+  return ValueOf<Matrix>(f, a, [](std::string_view text) {
+    Matrix m;
+    return ParseMatrix(text, &m) ? m : Matrix{};
+  });
 }
 
 BrushPtr PageBuilder::BrushOf(const Frame& f, Attr a) const {
-  if (const Value* v = f.Prop(a)) {
-    if (const auto* b = std::get_if<BrushPtr>(v)) return *b;
-  }
-  if (!f.Has(a)) return nullptr;
-  std::string_view key;
-  if (ResourceKey(f.Get(a), &key)) {
-    const Value* v = Lookup(key);
-    const auto* b = v ? std::get_if<BrushPtr>(v) : nullptr;
-    return b ? *b : nullptr;
-  }
-  Rgba color;
-  return ParseColor(f.Get(a), &color) ? Brush::Solid(color, 1) : nullptr;
+  return ValueOf<BrushPtr>(f, a, [](std::string_view text) -> BrushPtr {
+    Rgba color;
+    return ParseColor(text, &color) ? Brush::Solid(color, 1) : nullptr;
+  });
 }
 
 GeometryPtr PageBuilder::GeometryOf(const Frame& f, Attr a) const {
-  if (const Value* v = f.Prop(a)) {
-    if (const auto* g = std::get_if<GeometryPtr>(v)) return *g;
-  }
-  if (!f.Has(a)) return nullptr;
-  std::string_view key;
-  if (ResourceKey(f.Get(a), &key)) {
-    const Value* v = Lookup(key);
-    const auto* g = v ? std::get_if<GeometryPtr>(v) : nullptr;
-    return g ? *g : nullptr;
-  }
-  auto geometry = std::make_shared<Geometry>();
-  ParseAbbreviatedGeometry(f.Get(a), geometry.get());
-  return geometry;
+  return ValueOf<GeometryPtr>(f, a, [](std::string_view text) -> GeometryPtr {
+    auto geometry = std::make_shared<Geometry>();
+    ParseAbbreviatedGeometry(text, geometry.get());
+    return geometry;
+  });
 }
 
 double PageBuilder::NumberOf(const Frame& f, Attr a, double fallback) const {

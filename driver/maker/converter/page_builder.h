@@ -114,6 +114,8 @@ class PageBuilder {
   void Deliver(Frame& frame, std::size_t index, Value value);
 
   const Value* Lookup(std::string_view key) const;
+  template <typename T, typename Parse>
+  T ValueOf(const Frame& f, Attr a, Parse parse) const;
   Matrix MatrixOf(const Frame& f, Attr a) const;
   BrushPtr BrushOf(const Frame& f, Attr a) const;
   GeometryPtr GeometryOf(const Frame& f, Attr a) const;
