@@ -120,6 +120,18 @@ TEST(PageBuilder, SkipsWhatIsNotDrawnYetOrNotDrawnAtAll) {
   EXPECT_EQ(op.fill->color().b, 1);  // only the fallback's path
 }
 
+TEST(PageBuilder, ImageMasksAreLeftOutNotTheirContent) {
+  PageBuilder b(Device());
+  ASSERT_TRUE(FeedMarkup(
+      b, Page("<Path Data=\"M 0,0 L 5,5 L 0,5 Z\" Fill=\"#FF000000\"><Path.OpacityMask>"
+              "<ImageBrush ImageSource=\"/m.png\" Viewbox=\"0,0,1,1\" Viewport=\"0,0,1,1\"/>"
+              "</Path.OpacityMask></Path>"
+              "<Path Data=\"M 0,0 L 5,5 L 0,5 Z\" Fill=\"#FF000000\"><Path.OpacityMask>"
+              "<SolidColorBrush Color=\"#00000000\"/></Path.OpacityMask></Path>")));
+  const DrawOp& op = OnlyPath(b);  // the transparent mask hides the second path
+  EXPECT_FALSE(op.mask);
+}
+
 TEST(PageBuilder, StructuralFaultsFailThePage) {
   const char* pages[] = {
       "<Canvas/>",                                                  // no FixedPage root

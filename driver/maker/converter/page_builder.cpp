@@ -325,6 +325,13 @@ GeometryPtr PageBuilder::GeometryOf(const Frame& f, Attr a) const {
   });
 }
 
+// An image or visual mask cannot be applied yet: the content is drawn unmasked rather than
+// lost. Any other mask that paints nothing hides the content.
+BrushPtr PageBuilder::MaskOf(const Frame& f) const {
+  BrushPtr mask = BrushOf(f, Attr::kOpacityMask);
+  return mask && mask->kind() == Brush::Kind::kUnsupported ? nullptr : mask;
+}
+
 double PageBuilder::NumberOf(const Frame& f, Attr a, double fallback) const {
   double v = fallback;
   return f.Has(a) && ParseNumber(f.Get(a), &v) ? v : fallback;
@@ -481,7 +488,7 @@ bool PageBuilder::OpenContainer(Frame& frame, std::size_t index) {
   frame.cull = parent->cull;
   const GeometryPtr clip = GeometryOf(frame, Attr::kClip);
   const double opacity = std::clamp(NumberOf(frame, Attr::kOpacity, 1), 0.0, 1.0);
-  const BrushPtr mask = BrushOf(frame, Attr::kOpacityMask);
+  const BrushPtr mask = MaskOf(frame);
   if (!frame.ctm.IsInvertible()) {
     frame.cull = Rect::Empty();  // a canvas squeezed flat shows nothing
     return true;
@@ -550,7 +557,7 @@ void PageBuilder::EmitPath(Frame& path, Frame& parent) {
   op.clip = GeometryOf(path, Attr::kClip);
   if (op.clip) device = device.Intersect(ctm.Apply(op.clip->Bounds()));
   device = device.Intersect(parent.cull.Expanded(1));
-  const BrushPtr mask = BrushOf(path, Attr::kOpacityMask);
+  const BrushPtr mask = MaskOf(path);
   if (mask && mask->PaintsNothing()) return;
   op.mask = mask;
   op.box = BoxOf(device, list_.page);

@@ -119,6 +119,7 @@ class PageBuilder {
   Matrix MatrixOf(const Frame& f, Attr a) const;
   BrushPtr BrushOf(const Frame& f, Attr a) const;
   GeometryPtr GeometryOf(const Frame& f, Attr a) const;
+  BrushPtr MaskOf(const Frame& f) const;
   double NumberOf(const Frame& f, Attr a, double fallback) const;
   std::shared_ptr<const StrokeStyle> StrokeOf(const Frame& path) const;
 
