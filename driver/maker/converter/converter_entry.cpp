@@ -1,7 +1,10 @@
 // kxxpscnv.so ("KXXPSCNV.DLL"): the converter's entry points. The library is loaded for each
 // page feed, so a page's state is kept here per converter context and freed when the page ends
 // (or, for a page that failed half-way, when the next page starts or the library unloads).
+// Several jobs may convert at once on their own threads: the table of pages is shared, each
+// page is only touched by its own job's thread.
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -29,9 +32,14 @@ struct ConverterPage {
   bool failed = false;
 };
 
-std::unordered_map<const void*, ConverterPage>& Pages() {
-  static std::unordered_map<const void*, ConverterPage> pages;
-  return pages;
+struct PageTable {
+  std::mutex mutex;
+  std::unordered_map<const void*, ConverterPage> pages;  // nodes stay put as the table grows
+};
+
+PageTable& Pages() {
+  static PageTable table;
+  return table;
 }
 
 KxConverterContext* ContextOf(void* context) {
@@ -40,7 +48,17 @@ KxConverterContext* ContextOf(void* context) {
 }
 
 // The page being fed in this context; a fresh one when none is open.
-ConverterPage& PageOf(void* context) { return Pages()[context]; }
+ConverterPage& PageOf(void* context) {
+  PageTable& table = Pages();
+  std::lock_guard lock(table.mutex);
+  return table.pages[context];
+}
+
+void DropPage(void* context) {
+  PageTable& table = Pages();
+  std::lock_guard lock(table.mutex);
+  table.pages.erase(context);
+}
 
 PageBuilder* BuilderOf(void* context) {
   ConverterPage& page = PageOf(context);
@@ -58,7 +76,7 @@ INT AfterEnd(void* context, bool ok) {
   }
   if (!page.builder->complete()) return 1;
   const bool rendered = kx::maker::RenderPage(*page.builder, page.device, ContextOf(context));
-  Pages().erase(context);
+  DropPage(context);
   return rendered ? 1 : 0;
 }
 
@@ -69,8 +87,9 @@ INT AfterEnd(void* context, bool ok) {
 KX_EXPORT INT XPSStartElem(const char* name, void* context) {
   if (!name || !ContextOf(context)) return 0;
   PageBuilder* builder = BuilderOf(context);
-  if (!builder || !builder->StartElement(name)) return PageOf(context).failed = true, 0;
-  return 1;
+  if (builder && builder->StartElement(name)) return 1;
+  PageOf(context).failed = true;
+  return 0;
 }
 
 KX_EXPORT INT XPSReadAtt(const char* name, const void* value, void* context) {
@@ -79,9 +98,9 @@ KX_EXPORT INT XPSReadAtt(const char* name, const void* value, void* context) {
   if (!builder) return 0;
   // UnicodeString (UTF-16) belongs to Glyphs, which are not drawn yet.
   if (std::string_view(name) == "UnicodeString") return 1;
-  if (!builder->Attribute(name, value ? static_cast<const char*>(value) : ""))
-    return PageOf(context).failed = true, 0;
-  return 1;
+  if (builder->Attribute(name, value ? static_cast<const char*>(value) : "")) return 1;
+  PageOf(context).failed = true;
+  return 0;
 }
 
 KX_EXPORT INT XPSEndElem(const char* name, void* context) {
