@@ -192,7 +192,11 @@ TEST(PageBuilder, StrokeStyleFromThePathsAttributes) {
   EXPECT_EQ(dashed.dashOffset, 44);
   const StrokeStyle& zeros = *ops[1].strokeStyle;
   EXPECT_TRUE(zeros.dashes.empty());  // all zero: solid
-  EXPECT_EQ(zeros.cap, CAIRO_LINE_CAP_SQUARE);
+  // A square start and a flat end: stroked flat, the square drawn as a shape.
+  EXPECT_TRUE(zeros.capShapes);
+  EXPECT_EQ(zeros.cap, CAIRO_LINE_CAP_BUTT);
+  EXPECT_EQ(zeros.startCap, LineCap::kSquare);
+  EXPECT_EQ(zeros.endCap, LineCap::kFlat);
 }
 
 }  // namespace

@@ -146,6 +146,23 @@ TEST(RenderBand, BandsOfAnyHeightMakeTheSamePicture) {
   for (int bandRows : {1, 7, 16, 149}) EXPECT_EQ(render(bandRows), whole) << bandRows;
 }
 
+TEST(RenderPage, EndsOfASolidStrokeGetTheirOwnCaps) {
+  // A horizontal line from x 30 to 70, 20 wide: a square start reaches back to x 20, a
+  // triangle end reaches x 80 on the axis only.
+  const PageDevice device = Device(96, 1);
+  PageBuilder page(device);
+  ASSERT_TRUE(FeedMarkup(page, Page("<Path Data=\"M 30,48 L 70,48\" Stroke=\"#FF000000\""
+                                    " StrokeThickness=\"20\" StrokeStartLineCap=\"Square\""
+                                    " StrokeEndLineCap=\"Triangle\"/>")));
+  ASSERT_TRUE(page.list().ops.front().strokeStyle->capShapes);
+  RecordingSink sink;
+  ASSERT_TRUE(RenderPage(page, device, &sink.context));
+  EXPECT_EQ(*sink.At(22, 40), 0);    // inside the square cap, off the axis
+  EXPECT_EQ(*sink.At(76, 48), 0);    // inside the triangle, on the axis
+  EXPECT_EQ(*sink.At(76, 40), 255);  // beside the triangle's tip: paper
+  EXPECT_EQ(*sink.At(18, 48), 255);  // before the square cap
+}
+
 TEST(RenderPage, SinkFailuresAndCancellationFailThePage) {
   const PageDevice device = Device(600, 3, 25400, 254000);  // several bands
   PageBuilder page(device);

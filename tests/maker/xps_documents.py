@@ -135,6 +135,8 @@ FEATURES = [
     '<Path Data="M 60,140 L 700,140" Stroke="#FFC00000" StrokeThickness="8" StrokeDashArray="4 2 1 2" StrokeDashOffset="1"/>'
     '<Path Data="M 60,200 L 700,200" Stroke="#FF0070C0" StrokeThickness="16" StrokeStartLineCap="Round" StrokeEndLineCap="Round"/>'
     '<Path Data="M 60,260 L 700,260" Stroke="#FF00B050" StrokeThickness="16" StrokeStartLineCap="Square" StrokeEndLineCap="Square"/>'
+    '<Path Data="M 60,460 L 300,460" Stroke="#FF7030A0" StrokeThickness="24" StrokeStartLineCap="Round" StrokeEndLineCap="Triangle"/>'
+    '<Path Data="M 400,460 L 700,460" Stroke="#FF7030A0" StrokeThickness="24" StrokeStartLineCap="Triangle" StrokeEndLineCap="Square"/>'
     '<Path Data="M 80,420 L 200,320 L 320,420" Stroke="#FF000000" StrokeThickness="20" StrokeLineJoin="Miter"/>'
     '<Path Data="M 360,420 L 480,320 L 600,420" Stroke="#FF000000" StrokeThickness="20" StrokeLineJoin="Round"/>'
     '<Path Data="M 80,620 L 200,520 L 320,620" Stroke="#FF000000" StrokeThickness="20" StrokeLineJoin="Bevel"/>'

@@ -57,6 +57,43 @@ void EndGroups(cairo_t* cr, const DrawOp& op, bool faded, int top) {
   cairo_restore(cr);
 }
 
+// A cap shape beyond the end point p of a line of width w, `out` pointing away from the line.
+void AddCap(cairo_t* cr, LineCap cap, Point p, Point out, double w) {
+  const double h = w / 2;
+  const Point n{-out.y * h, out.x * h};  // half the width across the line
+  switch (cap) {
+    case LineCap::kSquare:
+      cairo_move_to(cr, p.x + n.x, p.y + n.y);
+      cairo_line_to(cr, p.x + n.x + out.x * h, p.y + n.y + out.y * h);
+      cairo_line_to(cr, p.x - n.x + out.x * h, p.y - n.y + out.y * h);
+      cairo_line_to(cr, p.x - n.x, p.y - n.y);
+      cairo_close_path(cr);
+      break;
+    case LineCap::kTriangle:
+      cairo_move_to(cr, p.x + n.x, p.y + n.y);
+      cairo_line_to(cr, p.x + out.x * h, p.y + out.y * h);
+      cairo_line_to(cr, p.x - n.x, p.y - n.y);
+      cairo_close_path(cr);
+      break;
+    case LineCap::kRound: {
+      const double a = std::atan2(n.y, n.x);
+      cairo_new_sub_path(cr);
+      cairo_arc_negative(cr, p.x, p.y, h, a, a - M_PI);
+      cairo_close_path(cr);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void AddCaps(cairo_t* cr, const Geometry& g, const StrokeStyle& style) {
+  g.ForEachOpenEnd([&](const FigureEnds& ends) {
+    AddCap(cr, style.startCap, ends.start, ends.startOut, style.thickness);
+    AddCap(cr, style.endCap, ends.end, ends.endOut, style.thickness);
+  });
+}
+
 bool Paints(const BrushPtr& brush) { return brush && !brush->PaintsNothing(); }
 
 void DrawPath(cairo_t* cr, const DrawOp& op, int top) {
@@ -98,6 +135,11 @@ void DrawPath(cairo_t* cr, const DrawOp& op, int top) {
     SetStroke(cr, *op.strokeStyle);
     SetBrush(cr, *op.stroke, alpha);
     cairo_stroke(cr);
+    if (op.strokeStyle->capShapes) {
+      AddCaps(cr, *op.geometry, *op.strokeStyle);
+      cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+      cairo_fill(cr);
+    }
   }
   EndGroups(cr, op, groupFade, top);
 }

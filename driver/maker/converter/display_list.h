@@ -16,9 +16,15 @@
 
 namespace kx::maker {
 
+enum class LineCap : uint8_t { kFlat, kRound, kSquare, kTriangle };
+
 struct StrokeStyle {
   double thickness = 1;
   cairo_line_cap_t cap = CAIRO_LINE_CAP_BUTT;
+  // Solid strokes whose ends differ or are triangles: stroked flat, the caps drawn as shapes.
+  bool capShapes = false;
+  LineCap startCap = LineCap::kFlat;
+  LineCap endCap = LineCap::kFlat;
   cairo_line_join_t join = CAIRO_LINE_JOIN_MITER;
   double miterLimit = 10;
   std::vector<double> dashes;  // in user units (already times the thickness)

@@ -99,6 +99,30 @@ void Geometry::AddStrokePath(cairo_t* cr) const {
   }
 }
 
+bool OpenFigureEnds(const uint8_t* ops, std::size_t count, const Point* points, FigureEnds* ends) {
+  if (count < 2 || (ops[count - 1] & Geometry::kKind) == Geometry::kClose) return false;
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < count; ++i) n += PointsOf(ops[i]);
+  auto outward = [](Point from, Point to, Point* out) {
+    const double length = std::hypot(to.x - from.x, to.y - from.y);
+    if (length < 1e-9) return false;
+    *out = {(to.x - from.x) / length, (to.y - from.y) / length};
+    return true;
+  };
+  // The first point that differs from the start gives the start's direction; likewise back
+  // from the end.
+  ends->start = points[0];
+  ends->end = points[n - 1];
+  bool found = false;
+  for (std::size_t i = 1; i < n && !found; ++i)
+    found = outward(points[i], points[0], &ends->startOut);
+  if (!found) return false;
+  found = false;
+  for (std::size_t i = n - 1; i-- > 0 && !found;)
+    found = outward(points[i], points[n - 1], &ends->endOut);
+  return found;
+}
+
 void GeometryBuilder::EnsureFigure() {
   if (!hasFigure_) MoveTo(current_);
 }

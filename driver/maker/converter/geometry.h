@@ -38,7 +38,31 @@ struct Geometry {
   // The fill (or clip) outline, or the outline to stroke, as a cairo path in user space.
   void AddFillPath(cairo_t* cr) const;
   void AddStrokePath(cairo_t* cr) const;
+  // For each figure that is not closed: its start and end points with the outward directions
+  // (unit vectors pointing away from the line). Figures without length have none.
+  template <typename Visit>
+  void ForEachOpenEnd(Visit visit) const;
 };
+
+// The ends of one figure, for ForEachOpenEnd.
+struct FigureEnds {
+  Point start, startOut, end, endOut;
+};
+bool OpenFigureEnds(const uint8_t* ops, std::size_t count, const Point* points, FigureEnds* ends);
+
+template <typename Visit>
+void Geometry::ForEachOpenEnd(Visit visit) const {
+  std::size_t first = 0, at = 0, firstPoint = 0;
+  for (std::size_t i = 0; i <= ops.size(); ++i) {
+    if (i == ops.size() || (i > first && (ops[i] & kKind) == kMove)) {
+      FigureEnds ends;
+      if (OpenFigureEnds(&ops[first], i - first, &points[firstPoint], &ends)) visit(ends);
+      first = i;
+      firstPoint = at;
+    }
+    if (i < ops.size()) at += (ops[i] & kKind) == kCurve ? 3 : (ops[i] & kKind) == kClose ? 0 : 1;
+  }
+}
 
 using GeometryPtr = std::shared_ptr<const Geometry>;
 

@@ -34,11 +34,23 @@ bool ResourceKey(std::string_view value, std::string_view* key) {
   return true;
 }
 
-cairo_line_cap_t CapOf(std::string_view v) {
-  if (v == "Round") return CAIRO_LINE_CAP_ROUND;
-  if (v == "Square") return CAIRO_LINE_CAP_SQUARE;
-  if (v == "Triangle") return CAIRO_LINE_CAP_ROUND;  // cairo has no triangle: the nearest shape
-  return CAIRO_LINE_CAP_BUTT;
+LineCap CapOf(std::string_view v) {
+  if (v == "Round") return LineCap::kRound;
+  if (v == "Square") return LineCap::kSquare;
+  if (v == "Triangle") return LineCap::kTriangle;
+  return LineCap::kFlat;
+}
+
+cairo_line_cap_t CairoCap(LineCap cap) {
+  switch (cap) {
+    case LineCap::kRound:
+    case LineCap::kTriangle:  // cairo has no triangle: the nearest shape
+      return CAIRO_LINE_CAP_ROUND;
+    case LineCap::kSquare:
+      return CAIRO_LINE_CAP_SQUARE;
+    default:
+      return CAIRO_LINE_CAP_BUTT;
+  }
 }
 
 cairo_line_join_t JoinOf(std::string_view v) {
@@ -417,7 +429,8 @@ GeometryPtr PageBuilder::MakePathGeometry(Frame& f) const {
   return geometry;
 }
 
-std::shared_ptr<const StrokeStyle> PageBuilder::StrokeOf(const Frame& path) const {
+std::shared_ptr<const StrokeStyle> PageBuilder::StrokeOf(const Frame& path,
+                                                         const Geometry& geometry) const {
   auto style = std::make_shared<StrokeStyle>();
   style->thickness = std::fabs(NumberOf(path, Attr::kStrokeThickness, 1));
   style->join = JoinOf(path.Get(Attr::kStrokeLineJoin));
@@ -444,9 +457,21 @@ std::shared_ptr<const StrokeStyle> PageBuilder::StrokeOf(const Frame& path) cons
       style->dashOffset = std::fmod(std::fmod(offset, sum) + sum, sum);
     }
   }
-  // cairo has one cap for every end: the dash cap for dashed lines, else the start cap.
-  const bool dashed = !style->dashes.empty();
-  style->cap = CapOf(path.Get(dashed ? Attr::kStrokeDashCap : Attr::kStrokeStartLineCap));
+  // cairo has one cap for every end. Dashed lines take the dash cap at every end (figure ends
+  // included); solid lines whose two ends agree take that cap; other solid lines are stroked
+  // flat and get their caps drawn as shapes (on plain geometry: with unstroked segments the
+  // start cap serves for all ends).
+  style->startCap = CapOf(path.Get(Attr::kStrokeStartLineCap));
+  style->endCap = CapOf(path.Get(Attr::kStrokeEndLineCap));
+  if (!style->dashes.empty()) {
+    style->cap = CairoCap(CapOf(path.Get(Attr::kStrokeDashCap)));
+  } else if (style->startCap == style->endCap && style->startCap != LineCap::kTriangle) {
+    style->cap = CairoCap(style->startCap);
+  } else if (geometry.plain) {
+    style->capShapes = true;
+  } else {
+    style->cap = CairoCap(style->startCap);
+  }
   return style;
 }
 
@@ -546,11 +571,11 @@ void PageBuilder::EmitPath(Frame& path, Frame& parent) {
   op.geometry = std::move(geometry);
   Rect local = op.geometry->Bounds();
   if (stroke) {
-    op.strokeStyle = StrokeOf(path);
+    op.strokeStyle = StrokeOf(path, *op.geometry);
     op.stroke = std::move(stroke);
     double reach = op.strokeStyle->thickness / 2;
     if (op.strokeStyle->join == CAIRO_LINE_JOIN_MITER) reach *= op.strokeStyle->miterLimit;
-    if (op.strokeStyle->cap == CAIRO_LINE_CAP_SQUARE) reach *= 1.5;
+    if (op.strokeStyle->cap == CAIRO_LINE_CAP_SQUARE || op.strokeStyle->capShapes) reach *= 1.5;
     local = local.Expanded(reach);
   }
   Rect device = ctm.Apply(local);

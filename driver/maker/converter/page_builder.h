@@ -121,7 +121,7 @@ class PageBuilder {
   GeometryPtr GeometryOf(const Frame& f, Attr a) const;
   BrushPtr MaskOf(const Frame& f) const;
   double NumberOf(const Frame& f, Attr a, double fallback) const;
-  std::shared_ptr<const StrokeStyle> StrokeOf(const Frame& path) const;
+  std::shared_ptr<const StrokeStyle> StrokeOf(const Frame& path, const Geometry& geometry) const;
 
   BrushPtr MakeSolid(const Frame& f) const;
   BrushPtr MakeGradient(const Frame& f) const;
