@@ -177,9 +177,26 @@ TEST(RenderPage, SinkFailuresAndCancellationFailThePage) {
   EXPECT_TRUE(cancelled.rows.empty());
 }
 
+TEST(ConvertRows, RgbRowsArePacked) {
+  // Nine pixels: a white run of eight is copied as a block, the ninth one by one.
+  uint32_t pixels[2 * 9];
+  for (uint32_t& p : pixels) p = 0xFFFFFFFF;
+  pixels[8] = 0x00112233;
+  pixels[9] = 0xFF445566;
+  uint8_t out[2 * 27 + kRowSlack];
+  ConvertRows(reinterpret_cast<const uint8_t*>(pixels), 36, 9, 2, 3, out);
+  EXPECT_EQ(out[0], 255);
+  EXPECT_EQ(out[24], 0x11);
+  EXPECT_EQ(out[25], 0x22);
+  EXPECT_EQ(out[26], 0x33);
+  EXPECT_EQ(out[27], 0x44);  // the second row starts right after the first
+  EXPECT_EQ(out[29], 0x66);
+  EXPECT_EQ(out[53], 255);
+}
+
 TEST(ConvertRows, CmykKeepsBlackInTheBlackPlane) {
   const uint32_t pixels[3] = {0xFF000000, 0xFF808080, 0xFF00FFFF};  // black, gray, cyan
-  uint8_t out[12];
+  uint8_t out[12 + kRowSlack];
   ConvertRows(reinterpret_cast<const uint8_t*>(pixels), 12, 3, 1, 4, out);
   const uint8_t expected[12] = {0, 0, 0, 255, 0, 0, 0, 127, 255, 0, 0, 0};
   EXPECT_EQ(std::memcmp(out, expected, 12), 0);

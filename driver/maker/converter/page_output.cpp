@@ -36,7 +36,7 @@ struct BandBuffers {
       }
       width = w, rows = r;
     }
-    output.resize(std::size_t{r} * bytesPerLine);
+    output.resize(std::size_t{r} * bytesPerLine + kRowSlack);
     return true;
   }
 };

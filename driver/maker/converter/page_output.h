@@ -10,8 +10,9 @@
 
 namespace kx::maker {
 
-// Bytes of cairo surface a band may take; at 600 dpi A4 that is about 200 rows.
-inline constexpr std::size_t kBandBytes = 4 << 20;
+// Bytes of cairo surface a band may take (at least 16 rows): small enough to stay in the
+// processor cache between drawing and conversion; at 300 dpi A4 that is 26 rows.
+inline constexpr std::size_t kBandBytes = 256 << 10;
 
 uint32_t BandRows(uint32_t width, uint32_t height);
 

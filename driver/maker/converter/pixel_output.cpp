@@ -17,6 +17,9 @@ bool WhiteRun(const uint32_t* in) {
   return (a & b & c & d) == ~uint64_t{0};
 }
 
+// A pixel 0xXXRRGGBB byte-swapped and shifted is 0x00BBGGRR: the bytes R, G, B, 0 in memory.
+// Each pixel is stored as four bytes, the fourth overwritten by the next pixel; the caller's
+// buffer has room for the last one's (kRowSlack).
 void ToRgb(const uint32_t* in, uint32_t width, uint8_t* out) {
   uint32_t x = 0;
   while (x < width) {
@@ -28,10 +31,8 @@ void ToRgb(const uint32_t* in, uint32_t width, uint8_t* out) {
     }
     const uint32_t end = std::min(width, x + 8);
     for (; x < end; ++x) {
-      const uint32_t p = in[x];
-      out[0] = static_cast<uint8_t>(p >> 16);
-      out[1] = static_cast<uint8_t>(p >> 8);
-      out[2] = static_cast<uint8_t>(p);
+      const uint32_t rgb = __builtin_bswap32(in[x]) >> 8;
+      std::memcpy(out, &rgb, 4);
       out += 3;
     }
   }
