@@ -2,7 +2,9 @@
 
 #include <libxml/parser.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "kx/driver_devmode.h"
@@ -41,7 +43,11 @@ class MarkupFeed {
  private:
   // Characters below 256 become their byte; a text with any other becomes empty.
   static std::string EightBit(const char* utf8) {
-    const std::u16string wide = Utf8ToUtf16(utf8 ? utf8 : "");
+    if (!utf8) return {};
+    const std::string_view text(utf8);
+    if (std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; }))
+      return std::string(text);  // ASCII is its own 8-bit text
+    const std::u16string wide = Utf8ToUtf16(text);
     std::string out;
     out.reserve(wide.size());
     for (char16_t c : wide) {
