@@ -104,9 +104,25 @@ def main():
     check(not (work / "malformed.pwg").exists() and not (work / "malformed.pwg.part").exists(),
           "malformed: no output left")
 
+    fixtures = (HERE.parents[1] / ".." / "shared" / "fixtures" / "xps").resolve()
+    # A real document whose text is drawn as paths through a shared remote dictionary, printed
+    # on its own media (A3): every page as both references draw it.
+    a3 = fixtures / "mxdc-win7-a3-4p-shared-remote-dict.xps"
+    if a3.exists():
+        pwg = work / "a3.pwg"
+        run(printer, "-r", "48", "--media", "297000,420000", a3, pwg, check=True)
+        refs = {"mutool": mutool_pngs(a3, work / "mu-a3", "-r", "48")}
+        (work / "gx-a3").mkdir()
+        run("xpstopng", "-r", "48", a3, work / "gx-a3" / "p", check=True)
+        refs["xpstopng"] = sorted((work / "gx-a3").glob("p-*.png"), key=lambda p: int(p.stem[2:]))
+        for name, pngs in refs.items():
+            result = compare(check_tool, pwg, pngs)
+            worst = max((d for _, _, _, d in result), default=100.0)
+            check(len(result) == 4 and worst < MUTOOL_LIMIT,
+                  f"{a3.name}: 4 pages, at most {worst}% differ from {name}")
+
     # Real documents: as many pages as mutool finds, each the A4 raster (their text and images
     # come with the next round, so only the page count and size are compared).
-    fixtures = HERE.parents[1] / ".." / "shared" / "fixtures" / "xps"
     for name in ("mxdc-oxps-remote-dict-1p.oxps", "office-word-33p-mixed-orientation.xps",
                  "wpf-sequence-4docs-13p.xps"):
         document = (fixtures / name).resolve()
