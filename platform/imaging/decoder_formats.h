@@ -1,0 +1,28 @@
+// The decoders of each file format, as OpenImage calls them.
+#pragma once
+
+#include <memory>
+
+#include "image_decoder.h"
+
+namespace kx::imaging {
+
+// Reads the header of a single-frame file and makes the decoder of its frame.
+using FrameOpener = DecodeResult (*)(const std::shared_ptr<ByteSource>& source,
+                                     std::unique_ptr<FrameDecoder>* frame);
+
+DecodeResult OpenPngFrame(const std::shared_ptr<ByteSource>& source,
+                          std::unique_ptr<FrameDecoder>* frame);
+DecodeResult OpenJpegFrame(const std::shared_ptr<ByteSource>& source,
+                           std::unique_ptr<FrameDecoder>* frame);
+DecodeResult OpenJxrFrame(const std::shared_ptr<ByteSource>& source,
+                          std::unique_ptr<FrameDecoder>* frame);
+DecodeResult OpenTiff(std::shared_ptr<ByteSource> source,
+                      std::unique_ptr<ImageContainer>* container);
+
+// A container of one frame whose first decoder is made at once, so that a bad header fails
+// the open.
+DecodeResult OpenSingleFrame(std::shared_ptr<ByteSource> source, FrameOpener open,
+                             std::unique_ptr<ImageContainer>* container);
+
+}  // namespace kx::imaging

@@ -1,0 +1,137 @@
+// JPEG XR (HD Photo) frames on jxrlib, in the format the file stores when the table of
+// formats in pixel_format.h names it. jxrlib decodes a whole image at once: the frame is
+// decoded into one buffer on the first request and handed to the rows from there, so decoding
+// needs twice the frame's size for a moment.
+//
+// jxrlib's headers bring their own GUID and Windows types: this file includes none of the
+// platform's headers.
+#include <cstring>
+
+#include "decoder_formats.h"
+
+// After the standard headers: jxrlib defines min and max as macros.
+extern "C" {
+#include <JXRGlue.h>
+}
+#undef min
+#undef max
+
+namespace kx::imaging {
+namespace {
+
+// The encoded image is read into memory; an image coded in more than this is refused.
+constexpr std::uint64_t kMaxEncodedBytes = std::uint64_t{1} << 30;
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return c - 'a' + 10;
+}
+
+// True when guid is the registry form text ("XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX").
+bool SameGuid(const GUID& guid, const char* text) {
+  std::uint8_t bytes[16];
+  for (int i = 0, j = 0; i < 16; ++i, j += 2) {
+    if (text[j] == '-') ++j;
+    bytes[i] = static_cast<std::uint8_t>(HexValue(text[j]) << 4 | HexValue(text[j + 1]));
+  }
+  const std::uint32_t data1 = std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
+                              std::uint32_t{bytes[2]} << 8 | bytes[3];
+  return guid.Data1 == data1 && guid.Data2 == (bytes[4] << 8 | bytes[5]) &&
+         guid.Data3 == (bytes[6] << 8 | bytes[7]) && std::memcmp(guid.Data4, bytes + 8, 8) == 0;
+}
+
+bool FormatOf(const GUID& guid, PixelFormat* format) {
+#define KX_JXR_FORMAT(name, bits, text) \
+  if (SameGuid(guid, text)) {           \
+    *format = PixelFormat::k##name;     \
+    return true;                        \
+  }
+  KX_PIXEL_FORMATS(KX_JXR_FORMAT)
+#undef KX_JXR_FORMAT
+  return false;
+}
+
+class JxrFrame final : public FrameDecoder {
+ public:
+  ~JxrFrame() override {
+    if (decoder_) decoder_->Release(&decoder_);
+    if (stream_) CloseWS_Memory(&stream_);
+  }
+
+  DecodeResult Open(ByteSource& source) {
+    std::uint64_t size = 0;
+    if (!source.Size(&size)) return DecodeResult::kStreamFailed;
+    if (size > kMaxEncodedBytes) return DecodeResult::kTooLarge;
+    encoded_.resize(static_cast<std::size_t>(size));
+    std::size_t read = 0;
+    if (!source.ReadAt(0, encoded_.data(), encoded_.size(), &read))
+      return DecodeResult::kStreamFailed;
+    if (read != encoded_.size()) return DecodeResult::kBadImage;
+    if (CreateWS_Memory(&stream_, encoded_.data(), encoded_.size()) != WMP_errSuccess ||
+        PKImageDecode_Create_WMP(&decoder_) != WMP_errSuccess)
+      return DecodeResult::kOutOfMemory;
+    if (decoder_->Initialize(decoder_, stream_) != WMP_errSuccess) return DecodeResult::kBadImage;
+    PKPixelFormatGUID guid;
+    I32 width = 0;
+    I32 height = 0;
+    if (decoder_->GetPixelFormat(decoder_, &guid) != WMP_errSuccess ||
+        decoder_->GetSize(decoder_, &width, &height) != WMP_errSuccess || width <= 0 || height <= 0)
+      return DecodeResult::kBadImage;
+    if (!FormatOf(guid, &info_.format)) return DecodeResult::kUnsupported;
+    info_.width = static_cast<std::uint32_t>(width);
+    info_.height = static_cast<std::uint32_t>(height);
+    if (const DecodeResult result = CheckFrameSize(info_.width, info_.height, info_.format);
+        result != DecodeResult::kOk)
+      return result;
+    Float dpiX = 0;
+    Float dpiY = 0;
+    if (decoder_->GetResolution(decoder_, &dpiX, &dpiY) == WMP_errSuccess) {
+      info_.dpiX = dpiX;
+      info_.dpiY = dpiY;
+    }
+    U32 profileSize = 0;
+    if (decoder_->GetColorContext(decoder_, nullptr, &profileSize) == WMP_errSuccess &&
+        profileSize > 0) {
+      info_.profile.resize(profileSize);
+      if (decoder_->GetColorContext(decoder_, info_.profile.data(), &profileSize) != WMP_errSuccess)
+        info_.profile.clear();
+    }
+    return DecodeResult::kOk;
+  }
+
+  DecodeResult Decode(RowSink& sink, std::uint32_t, std::uint32_t* complete) override {
+    if (*complete == info_.height) return DecodeResult::kOk;
+    const auto rowBytes = static_cast<std::size_t>(RowBytes(info_.width, info_.format));
+    // jxrlib writes whole macroblocks: the buffer is padded to 16 rows and 16 columns.
+    const std::size_t paddedRow = static_cast<std::size_t>(
+        RowBytes(std::uint32_t((info_.width + 15) / 16 * 16), info_.format));
+    const std::size_t paddedHeight = (std::size_t{info_.height} + 15) / 16 * 16;
+    std::vector<std::uint8_t> pixels(paddedRow * paddedHeight);
+    const PKRect rect{0, 0, static_cast<I32>(info_.width), static_cast<I32>(info_.height)};
+    if (decoder_->Copy(decoder_, &rect, pixels.data(), static_cast<U32>(paddedRow)) !=
+        WMP_errSuccess)
+      return DecodeResult::kBadImage;
+    for (std::uint32_t y = 0; y < info_.height; ++y)
+      std::memcpy(sink.Row(y), pixels.data() + y * paddedRow, rowBytes);
+    *complete = info_.height;
+    return DecodeResult::kOk;
+  }
+
+ private:
+  std::vector<std::uint8_t> encoded_;
+  WMPStream* stream_ = nullptr;
+  PKImageDecode* decoder_ = nullptr;
+};
+
+}  // namespace
+
+DecodeResult OpenJxrFrame(const std::shared_ptr<ByteSource>& source,
+                          std::unique_ptr<FrameDecoder>* frame) {
+  auto jxr = std::make_unique<JxrFrame>();
+  if (const DecodeResult result = jxr->Open(*source); result != DecodeResult::kOk) return result;
+  *frame = std::move(jxr);
+  return DecodeResult::kOk;
+}
+
+}  // namespace kx::imaging
