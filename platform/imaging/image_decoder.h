@@ -27,7 +27,8 @@
 // | TIFF | RGBA (unassociated / associated) 8, 16 bits, half, float | 32bppBGRA, 32bppPBGRA /
 // |      |   | 64bppRGBA, 64bppPRGBA / 64bppRGBAHalf / 128bppRGBAFloat, 128bppPRGBAFloat |
 // | TIFF | CMYK 8 / 16 bits, with alpha | 32bppCMYK / 64bppCMYK / 40bppCMYKAlpha / 80bppCMYKAlpha |
-// | TIFF | anything else libtiff can read as RGBA (YCbCr, LAB, odd depths) | 32bppBGRA |
+// | TIFF | JPEG-compressed YCbCr | 24bppBGR |
+// | TIFF | anything else libtiff reads as RGBA (planes, YCbCr, LAB, odd depths) | 32bppPBGRA |
 // | JPEG XR | the stored format where it is one the table of formats names | as stored |
 //
 // TIFF's three-float RGB (96bppRGBFloat) is widened to 128bppRGBFloat, a format every consumer

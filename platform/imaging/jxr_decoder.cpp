@@ -72,6 +72,18 @@ class JxrFrame final : public FrameDecoder {
         PKImageDecode_Create_WMP(&decoder_) != WMP_errSuccess)
       return DecodeResult::kOutOfMemory;
     if (decoder_->Initialize(decoder_, stream_) != WMP_errSuccess) return DecodeResult::kBadImage;
+    // jxrlib decodes past the end of a cut file without a word: the coded image the header
+    // states must lie inside the file. (Only the alpha plane's start is checked: jxrlib's own
+    // encoder writes a byte count for it that runs past the end.)
+    const auto inside = [&](U32 offset, U32 count) {
+      return std::uint64_t{offset} + count <= size;
+    };
+    const WmpDEMisc& coded = decoder_->WMP.wmiDEMisc;
+    if (!inside(coded.uImageOffset, coded.uImageByteCount) ||
+        (decoder_->WMP.bHasAlpha && !inside(coded.uAlphaOffset, 0)))
+      return DecodeResult::kBadImage;
+    // Alpha, stored interleaved or as its own plane, is decoded only when asked for.
+    decoder_->WMP.wmiSCP.uAlphaMode = decoder_->WMP.bHasAlpha ? 2 : 0;
     PKPixelFormatGUID guid;
     I32 width = 0;
     I32 height = 0;

@@ -18,7 +18,7 @@ struct PngImage {
   std::vector<std::uint8_t> palette{};  // R, G, B triples
   Bytes transparency{};                 // tRNS: palette alphas, or one gray / RGB 16-bit value
   Bytes profile{};                      // iCCP
-  std::uint32_t pixelsPerMeter = 0;   // pHYs, 0 for none
+  std::uint32_t pixelsPerMeter = 0;     // pHYs, 0 for none
   bool interlaced = false;
 };
 Bytes WritePng(const PngImage& image);
@@ -27,7 +27,7 @@ struct JpegImage {
   std::uint32_t width = 8;
   std::uint32_t height = 8;
   int components = 3;   // 1 gray, 3 RGB, 4 CMYK
-  Bytes pixels{};         // interleaved 8-bit samples
+  Bytes pixels{};       // interleaved 8-bit samples
   int densityUnit = 0;  // JFIF: 0 aspect only, 1 per inch, 2 per centimetre
   std::uint16_t densityX = 1;
   std::uint16_t densityY = 1;
@@ -46,7 +46,7 @@ struct TiffImage {
   std::uint16_t extraSample = 0;   // EXTRASAMPLE_* of a fourth (or second) sample, 0 for none
   bool separatePlanes = false;
   std::uint32_t tileSize = 0;  // tiles of tileSize x tileSize, 0 for strips
-  Bytes pixels{};                // rows as TIFF stores them, contiguous samples in host order
+  Bytes pixels{};              // rows as TIFF stores them, contiguous samples in host order
   std::vector<std::uint16_t> colormap{};  // red, then green, then blue entries
   Bytes profile{};
   float resolutionX = 0;  // 0 for no resolution tags

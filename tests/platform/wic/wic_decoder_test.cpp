@@ -9,6 +9,7 @@
 
 #include "com_apartment_test.h"
 #include "image_writers.h"
+#include "jxr_writer.h"
 #include "kx/com_ptr.h"
 #include "objbase.h"
 #include "wincodec.h"
@@ -345,6 +346,30 @@ const FormatCase kFormats[] = {
        return WriteTiff({.width = 2, .separatePlanes = true, .pixels = {3, 6, 2, 5, 1, 4}});
      },
      GUID_WICPixelFormat32bppPBGRA, 2, 1, [] { return Bytes{1, 2, 3, 255, 4, 5, 6, 255}; }, 0},
+    {"JxrRgb24",
+     [] {
+       return WriteJxr(JxrFormat::kRgb24, 2, 1, {3, 2, 1, 6, 5, 4}, 96, 96);
+     },
+     GUID_WICPixelFormat24bppRGB, 2, 1, [] { return Bytes{3, 2, 1, 6, 5, 4}; }, 0},
+    {"JxrGray8",
+     [] {
+       return WriteJxr(JxrFormat::kGray8, 3, 2, {1, 2, 3, 4, 5, 6}, 96, 96);
+     },
+     GUID_WICPixelFormat8bppGray, 3, 2, [] { return Bytes{1, 2, 3, 4, 5, 6}; }, 0},
+    {"JxrRgb48",
+     [] {
+       return WriteJxr(JxrFormat::kRgb48, 1, 1, {0, 1, 0, 2, 0, 3}, 96, 96);
+     },
+     GUID_WICPixelFormat48bppRGB, 1, 1, [] { return Bytes{0, 1, 0, 2, 0, 3}; }, 0},
+    {"JxrBgra32",
+     [] {
+       return WriteJxr(JxrFormat::kBgra32, 1, 1, {10, 20, 30, 40}, 96, 96);
+     },
+     GUID_WICPixelFormat32bppBGRA, 1, 1,
+     [] {
+       return Bytes{10, 20, 30, 40};
+     },
+     0},
 };
 
 class WicFormatTest : public WicTest, public ::testing::WithParamInterface<FormatCase> {};
@@ -715,6 +740,9 @@ const FailureCase kFailures[] = {
      WINCODEC_ERR_BADIMAGE},
     {"TiffOfAbsurdSize", [] { return TiffClaiming(100000, 100000); },
      WINCODEC_ERR_IMAGESIZEOUTOFRANGE},
+    {"JxrCutInItsData",
+     [] { return Cut(WriteJxr(JxrFormat::kRgb24, 64, 64, Noise(64 * 64 * 3), 96, 96), 2000); },
+     WINCODEC_ERR_BADIMAGE},
     {"TiffStripMissing", [] { return Cut(TiffClaiming(4, 4), 8 + 2 + 12 * 8 + 4 + 3); }, S_OK},
 };
 
