@@ -20,6 +20,14 @@ DecodeResult OpenJxrFrame(const std::shared_ptr<ByteSource>& source,
 DecodeResult OpenTiff(std::shared_ptr<ByteSource> source,
                       std::unique_ptr<ImageContainer>* container);
 
+// Reads the header of a new frame decoder (its Open) and hands it out when that succeeds.
+template <class Frame>
+DecodeResult OpenedFrame(std::unique_ptr<Frame> decoder, std::unique_ptr<FrameDecoder>* frame) {
+  if (const DecodeResult result = decoder->Open(); result != DecodeResult::kOk) return result;
+  *frame = std::move(decoder);
+  return DecodeResult::kOk;
+}
+
 // A container of one frame whose first decoder is made at once, so that a bad header fails
 // the open.
 DecodeResult OpenSingleFrame(std::shared_ptr<ByteSource> source, FrameOpener open,

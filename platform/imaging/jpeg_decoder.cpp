@@ -193,10 +193,7 @@ class JpegFrame final : public FrameDecoder {
 
 DecodeResult OpenJpegFrame(const std::shared_ptr<ByteSource>& source,
                            std::unique_ptr<FrameDecoder>* frame) {
-  auto jpeg = std::make_unique<JpegFrame>(source);
-  if (const DecodeResult result = jpeg->Open(); result != DecodeResult::kOk) return result;
-  *frame = std::move(jpeg);
-  return DecodeResult::kOk;
+  return OpenedFrame(std::make_unique<JpegFrame>(source), frame);
 }
 
 }  // namespace kx::imaging

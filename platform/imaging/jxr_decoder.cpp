@@ -54,12 +54,15 @@ bool FormatOf(const GUID& guid, PixelFormat* format) {
 
 class JxrFrame final : public FrameDecoder {
  public:
+  explicit JxrFrame(std::shared_ptr<ByteSource> source) : source_(std::move(source)) {}
+
   ~JxrFrame() override {
     if (decoder_) decoder_->Release(&decoder_);
     if (stream_) CloseWS_Memory(&stream_);
   }
 
-  DecodeResult Open(ByteSource& source) {
+  DecodeResult Open() {
+    ByteSource& source = *source_;
     std::uint64_t size = 0;
     if (!source.Size(&size)) return DecodeResult::kStreamFailed;
     if (size > kMaxEncodedBytes) return DecodeResult::kTooLarge;
@@ -131,6 +134,7 @@ class JxrFrame final : public FrameDecoder {
   }
 
  private:
+  std::shared_ptr<ByteSource> source_;
   std::vector<std::uint8_t> encoded_;
   WMPStream* stream_ = nullptr;
   PKImageDecode* decoder_ = nullptr;
@@ -140,10 +144,7 @@ class JxrFrame final : public FrameDecoder {
 
 DecodeResult OpenJxrFrame(const std::shared_ptr<ByteSource>& source,
                           std::unique_ptr<FrameDecoder>* frame) {
-  auto jxr = std::make_unique<JxrFrame>();
-  if (const DecodeResult result = jxr->Open(*source); result != DecodeResult::kOk) return result;
-  *frame = std::move(jxr);
-  return DecodeResult::kOk;
+  return OpenedFrame(std::make_unique<JxrFrame>(source), frame);
 }
 
 }  // namespace kx::imaging

@@ -200,10 +200,7 @@ class PngFrame final : public FrameDecoder {
 
 DecodeResult OpenPngFrame(const std::shared_ptr<ByteSource>& source,
                           std::unique_ptr<FrameDecoder>* frame) {
-  auto png = std::make_unique<PngFrame>(source);
-  if (const DecodeResult result = png->Open(); result != DecodeResult::kOk) return result;
-  *frame = std::move(png);
-  return DecodeResult::kOk;
+  return OpenedFrame(std::make_unique<PngFrame>(source), frame);
 }
 
 }  // namespace kx::imaging

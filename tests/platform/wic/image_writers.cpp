@@ -190,6 +190,16 @@ Bytes WriteTiff(const TiffImage& image) {
   return out;
 }
 
+Bytes Noise(std::size_t count) {
+  Bytes out(count);
+  std::uint32_t state = 12345;
+  for (auto& byte : out) {
+    state = state * 1103515245 + 12345;
+    byte = static_cast<std::uint8_t>(state >> 16);
+  }
+  return out;
+}
+
 Bytes MakeIccProfile(std::uint32_t size, const char* colorSpace) {
   Bytes profile(size, 0);
   auto put32 = [&](std::size_t at, std::uint32_t value) {

@@ -56,6 +56,9 @@ struct TiffImage {
 };
 Bytes WriteTiff(const TiffImage& image);
 
+// Bytes that compress badly (so that a file cut short loses rows), the same on every call.
+Bytes Noise(std::size_t count);
+
 // A minimal ICC profile header of size bytes (at least 132) for colour space "RGB " or "GRAY".
 Bytes MakeIccProfile(std::uint32_t size, const char* colorSpace);
 

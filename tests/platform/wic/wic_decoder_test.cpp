@@ -94,7 +94,7 @@ struct FormatCase {
   GUID format;
   UINT width;
   UINT height;
-  Bytes (*pixels)();
+  Bytes pixels;
   int tolerance;  // per byte, for the lossy formats
 };
 
@@ -111,58 +111,54 @@ Bytes TiledRgb(bool bgr) {
   return out;
 }
 
+// The 3 x 3 image of PngInterlaced: bytes 0, 9, 18, ... stored R, G, B.
+Bytes InterlacedExpected() {
+  Bytes pixels;
+  for (int p = 0; p < 9; ++p)
+    for (int c = 2; c >= 0; --c) pixels.push_back(static_cast<std::uint8_t>((p * 3 + c) * 9));
+  return pixels;
+}
+
 const FormatCase kFormats[] = {
     {"PngRgb8",
      [] {
        return WritePng({.width = 2, .pixels = {3, 2, 1, 6, 5, 4}});
      },
-     GUID_WICPixelFormat24bppBGR, 2, 1, [] { return Bytes{1, 2, 3, 4, 5, 6}; }, 0},
+     GUID_WICPixelFormat24bppBGR, 2, 1, Bytes{1, 2, 3, 4, 5, 6}, 0},
     {"PngRgba8",
      [] {
        return WritePng({.colorType = 6, .pixels = {10, 20, 30, 40}});
      },
-     GUID_WICPixelFormat32bppBGRA, 1, 1,
-     [] {
-       return Bytes{30, 20, 10, 40};
-     },
-     0},
+     GUID_WICPixelFormat32bppBGRA, 1, 1, Bytes{30, 20, 10, 40}, 0},
     {"PngRgb16",
      [] {
        return WritePng({.bitDepth = 16, .pixels = {1, 2, 3, 4, 5, 6}});
      },
-     GUID_WICPixelFormat48bppRGB, 1, 1, [] { return Bytes{2, 1, 4, 3, 6, 5}; }, 0},
+     GUID_WICPixelFormat48bppRGB, 1, 1, Bytes{2, 1, 4, 3, 6, 5}, 0},
     {"PngRgba16",
      [] {
        return WritePng({.colorType = 6, .bitDepth = 16, .pixels = {1, 2, 3, 4, 5, 6, 7, 8}});
      },
-     GUID_WICPixelFormat64bppRGBA, 1, 1, [] { return Bytes{2, 1, 4, 3, 6, 5, 8, 7}; }, 0},
+     GUID_WICPixelFormat64bppRGBA, 1, 1, Bytes{2, 1, 4, 3, 6, 5, 8, 7}, 0},
     {"PngGray1",
      [] { return WritePng({.width = 8, .colorType = 0, .bitDepth = 1, .pixels = {0xB1}}); },
-     GUID_WICPixelFormatBlackWhite, 8, 1, [] { return Bytes{0xB1}; }, 0},
+     GUID_WICPixelFormatBlackWhite, 8, 1, Bytes{0xB1}, 0},
     {"PngGray2",
      [] { return WritePng({.width = 4, .colorType = 0, .bitDepth = 2, .pixels = {0x1B}}); },
-     GUID_WICPixelFormat2bppGray, 4, 1, [] { return Bytes{0x1B}; }, 0},
+     GUID_WICPixelFormat2bppGray, 4, 1, Bytes{0x1B}, 0},
     {"PngGray4",
      [] { return WritePng({.width = 2, .colorType = 0, .bitDepth = 4, .pixels = {0x5A}}); },
-     GUID_WICPixelFormat4bppGray, 2, 1, [] { return Bytes{0x5A}; }, 0},
+     GUID_WICPixelFormat4bppGray, 2, 1, Bytes{0x5A}, 0},
     {"PngGray8",
      [] {
        return WritePng({.width = 2, .colorType = 0, .pixels = {7, 200}});
      },
-     GUID_WICPixelFormat8bppGray, 2, 1,
-     [] {
-       return Bytes{7, 200};
-     },
-     0},
+     GUID_WICPixelFormat8bppGray, 2, 1, Bytes{7, 200}, 0},
     {"PngGray16",
      [] {
        return WritePng({.colorType = 0, .bitDepth = 16, .pixels = {0x12, 0x34}});
      },
-     GUID_WICPixelFormat16bppGray, 1, 1,
-     [] {
-       return Bytes{0x34, 0x12};
-     },
-     0},
+     GUID_WICPixelFormat16bppGray, 1, 1, Bytes{0x34, 0x12}, 0},
     {"PngPalette4",
      [] {
        return WritePng({.width = 3,
@@ -171,91 +167,63 @@ const FormatCase kFormats[] = {
                         .pixels = {0x01, 0x20},
                         .palette = {255, 0, 0, 0, 255, 0, 0, 0, 255}});
      },
-     GUID_WICPixelFormat4bppIndexed, 3, 1,
-     [] {
-       return Bytes{0x01, 0x20};
-     },
-     0},
+     GUID_WICPixelFormat4bppIndexed, 3, 1, Bytes{0x01, 0x20}, 0},
     {"PngGrayAlpha8",
      [] {
        return WritePng({.colorType = 4, .pixels = {9, 77}});
      },
-     GUID_WICPixelFormat32bppBGRA, 1, 1,
-     [] {
-       return Bytes{9, 9, 9, 77};
-     },
-     0},
+     GUID_WICPixelFormat32bppBGRA, 1, 1, Bytes{9, 9, 9, 77}, 0},
     {"PngRgbWithTransparentColour",
      [] {
        return WritePng(
            {.width = 2, .pixels = {1, 2, 3, 4, 5, 6}, .transparency = {0, 1, 0, 2, 0, 3}});
      },
-     GUID_WICPixelFormat32bppBGRA, 2, 1, [] { return Bytes{3, 2, 1, 0, 6, 5, 4, 255}; }, 0},
+     GUID_WICPixelFormat32bppBGRA, 2, 1, Bytes{3, 2, 1, 0, 6, 5, 4, 255}, 0},
     {"PngGray2WithTransparentGray",
      [] {
        return WritePng(
            {.width = 2, .colorType = 0, .bitDepth = 2, .pixels = {0x70}, .transparency = {0, 3}});
      },
-     GUID_WICPixelFormat32bppBGRA, 2, 1, [] { return Bytes{85, 85, 85, 255, 255, 255, 255, 0}; },
-     0},
+     GUID_WICPixelFormat32bppBGRA, 2, 1, Bytes{85, 85, 85, 255, 255, 255, 255, 0}, 0},
     {"PngInterlaced",
      [] {
        Bytes pixels;
        for (int i = 0; i < 27; ++i) pixels.push_back(static_cast<std::uint8_t>(i * 9));
        return WritePng({.width = 3, .height = 3, .pixels = pixels, .interlaced = true});
      },
-     GUID_WICPixelFormat24bppBGR, 3, 3,
-     [] {
-       Bytes pixels;
-       for (int p = 0; p < 9; ++p)
-         for (int c = 2; c >= 0; --c) pixels.push_back(static_cast<std::uint8_t>((p * 3 + c) * 9));
-       return pixels;
-     },
-     0},
+     GUID_WICPixelFormat24bppBGR, 3, 3, InterlacedExpected(), 0},
     {"JpegGray", [] { return WriteJpeg({.components = 1, .pixels = Bytes(64, 128)}); },
-     GUID_WICPixelFormat8bppGray, 8, 8, [] { return Bytes(64, 128); }, 1},
+     GUID_WICPixelFormat8bppGray, 8, 8, Bytes(64, 128), 1},
     {"JpegRgb",
      [] {
        return WriteJpeg({.pixels = Repeat({200, 100, 50}, 64)});
      },
-     GUID_WICPixelFormat24bppBGR, 8, 8,
-     [] {
-       return Repeat({50, 100, 200}, 64);
-     },
-     3},
+     GUID_WICPixelFormat24bppBGR, 8, 8, Repeat({50, 100, 200}, 64), 3},
     {"JpegAdobeCmykIsInverted",
      [] {
        return WriteJpeg({.components = 4, .pixels = Repeat({10, 20, 30, 40}, 64)});
      },
-     GUID_WICPixelFormat32bppCMYK, 8, 8,
-     [] {
-       return Repeat({245, 235, 225, 215}, 64);
-     },
-     2},
+     GUID_WICPixelFormat32bppCMYK, 8, 8, Repeat({245, 235, 225, 215}, 64), 2},
     {"TiffRgb8",
      [] {
        return WriteTiff({.width = 2, .pixels = {3, 2, 1, 6, 5, 4}});
      },
-     GUID_WICPixelFormat24bppBGR, 2, 1, [] { return Bytes{1, 2, 3, 4, 5, 6}; }, 0},
+     GUID_WICPixelFormat24bppBGR, 2, 1, Bytes{1, 2, 3, 4, 5, 6}, 0},
     {"TiffRgb16",
      [] {
        return WriteTiff({.bits = 16, .pixels = {1, 2, 3, 4, 5, 6}});
      },
-     GUID_WICPixelFormat48bppRGB, 1, 1, [] { return Bytes{1, 2, 3, 4, 5, 6}; }, 0},
+     GUID_WICPixelFormat48bppRGB, 1, 1, Bytes{1, 2, 3, 4, 5, 6}, 0},
     {"TiffBilevelMinIsWhite",
      [] {
        return WriteTiff({.width = 8, .photometric = 0, .samples = 1, .bits = 1, .pixels = {0xF0}});
      },
-     GUID_WICPixelFormatBlackWhite, 8, 1, [] { return Bytes{0x0F}; }, 0},
+     GUID_WICPixelFormatBlackWhite, 8, 1, Bytes{0x0F}, 0},
     {"TiffGray16MinIsWhite",
      [] {
        return WriteTiff({.photometric = 0, .samples = 1, .bits = 16, .pixels = {0x00, 0x01}});
      },
-     GUID_WICPixelFormat16bppGray, 1, 1,
-     [] {
-       return Bytes{0xFF, 0xFE};
-     },
-     0},
+     GUID_WICPixelFormat16bppGray, 1, 1, Bytes{0xFF, 0xFE}, 0},
     {"TiffPalette4",
      [] {
        std::vector<std::uint16_t> map(48, 0);
@@ -266,16 +234,12 @@ const FormatCase kFormats[] = {
                          .pixels = {0x12},
                          .colormap = map});
      },
-     GUID_WICPixelFormat4bppIndexed, 2, 1, [] { return Bytes{0x12}; }, 0},
+     GUID_WICPixelFormat4bppIndexed, 2, 1, Bytes{0x12}, 0},
     {"TiffCmyk8",
      [] {
        return WriteTiff({.photometric = 5, .samples = 4, .pixels = {1, 2, 3, 4}});
      },
-     GUID_WICPixelFormat32bppCMYK, 1, 1,
-     [] {
-       return Bytes{1, 2, 3, 4};
-     },
-     0},
+     GUID_WICPixelFormat32bppCMYK, 1, 1, Bytes{1, 2, 3, 4}, 0},
     {"TiffCmykAlpha16",
      [] {
        return WriteTiff({.photometric = 5,
@@ -284,35 +248,22 @@ const FormatCase kFormats[] = {
                          .extraSample = 2,
                          .pixels = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}});
      },
-     GUID_WICPixelFormat80bppCMYKAlpha, 1, 1, [] { return Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}; },
-     0},
+     GUID_WICPixelFormat80bppCMYKAlpha, 1, 1, Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 0},
     {"TiffRgbaAssociated",
      [] {
        return WriteTiff({.samples = 4, .extraSample = 1, .pixels = {10, 20, 30, 40}});
      },
-     GUID_WICPixelFormat32bppPBGRA, 1, 1,
-     [] {
-       return Bytes{30, 20, 10, 40};
-     },
-     0},
+     GUID_WICPixelFormat32bppPBGRA, 1, 1, Bytes{30, 20, 10, 40}, 0},
     {"TiffRgbaUnassociated",
      [] {
        return WriteTiff({.samples = 4, .extraSample = 2, .pixels = {10, 20, 30, 40}});
      },
-     GUID_WICPixelFormat32bppBGRA, 1, 1,
-     [] {
-       return Bytes{30, 20, 10, 40};
-     },
-     0},
+     GUID_WICPixelFormat32bppBGRA, 1, 1, Bytes{30, 20, 10, 40}, 0},
     {"TiffGrayAlpha8",
      [] {
        return WriteTiff({.photometric = 1, .samples = 2, .extraSample = 2, .pixels = {9, 77}});
      },
-     GUID_WICPixelFormat32bppBGRA, 1, 1,
-     [] {
-       return Bytes{9, 9, 9, 77};
-     },
-     0},
+     GUID_WICPixelFormat32bppBGRA, 1, 1, Bytes{9, 9, 9, 77}, 0},
     {"TiffGrayFloat",
      [] {
        return WriteTiff({.photometric = 1,
@@ -321,55 +272,47 @@ const FormatCase kFormats[] = {
                          .sampleFormat = 3,
                          .pixels = FloatBytes({0.5f})});
      },
-     GUID_WICPixelFormat32bppGrayFloat, 1, 1, [] { return FloatBytes({0.5f}); }, 0},
+     GUID_WICPixelFormat32bppGrayFloat, 1, 1, FloatBytes({0.5f}), 0},
     {"TiffRgbFloatWidened",
      [] {
        return WriteTiff({.bits = 32, .sampleFormat = 3, .pixels = FloatBytes({0.25f, 0.5f, 2})});
      },
-     GUID_WICPixelFormat128bppRGBFloat, 1, 1,
-     [] {
-       return FloatBytes({0.25f, 0.5f, 2, 1});
-     },
-     0},
+     GUID_WICPixelFormat128bppRGBFloat, 1, 1, FloatBytes({0.25f, 0.5f, 2, 1}), 0},
     {"TiffRgbHalf",
      [] {
        return WriteTiff({.bits = 16, .sampleFormat = 3, .pixels = {0, 0x38, 0, 0x3C, 0, 0}});
      },
-     GUID_WICPixelFormat48bppRGBHalf, 1, 1, [] { return Bytes{0, 0x38, 0, 0x3C, 0, 0}; }, 0},
+     GUID_WICPixelFormat48bppRGBHalf, 1, 1, Bytes{0, 0x38, 0, 0x3C, 0, 0}, 0},
     {"TiffTiledRgb",
      [] {
        return WriteTiff({.width = 20, .height = 20, .tileSize = 16, .pixels = TiledRgb(false)});
      },
-     GUID_WICPixelFormat24bppBGR, 20, 20, [] { return TiledRgb(true); }, 0},
+     GUID_WICPixelFormat24bppBGR, 20, 20, TiledRgb(true), 0},
     {"TiffSeparatePlanesThroughRgbaReader",
      [] {
        return WriteTiff({.width = 2, .separatePlanes = true, .pixels = {3, 6, 2, 5, 1, 4}});
      },
-     GUID_WICPixelFormat32bppPBGRA, 2, 1, [] { return Bytes{1, 2, 3, 255, 4, 5, 6, 255}; }, 0},
+     GUID_WICPixelFormat32bppPBGRA, 2, 1, Bytes{1, 2, 3, 255, 4, 5, 6, 255}, 0},
     {"JxrRgb24",
      [] {
        return WriteJxr(JxrFormat::kRgb24, 2, 1, {3, 2, 1, 6, 5, 4}, 96, 96);
      },
-     GUID_WICPixelFormat24bppRGB, 2, 1, [] { return Bytes{3, 2, 1, 6, 5, 4}; }, 0},
+     GUID_WICPixelFormat24bppRGB, 2, 1, Bytes{3, 2, 1, 6, 5, 4}, 0},
     {"JxrGray8",
      [] {
        return WriteJxr(JxrFormat::kGray8, 3, 2, {1, 2, 3, 4, 5, 6}, 96, 96);
      },
-     GUID_WICPixelFormat8bppGray, 3, 2, [] { return Bytes{1, 2, 3, 4, 5, 6}; }, 0},
+     GUID_WICPixelFormat8bppGray, 3, 2, Bytes{1, 2, 3, 4, 5, 6}, 0},
     {"JxrRgb48",
      [] {
        return WriteJxr(JxrFormat::kRgb48, 1, 1, {0, 1, 0, 2, 0, 3}, 96, 96);
      },
-     GUID_WICPixelFormat48bppRGB, 1, 1, [] { return Bytes{0, 1, 0, 2, 0, 3}; }, 0},
+     GUID_WICPixelFormat48bppRGB, 1, 1, Bytes{0, 1, 0, 2, 0, 3}, 0},
     {"JxrBgra32",
      [] {
        return WriteJxr(JxrFormat::kBgra32, 1, 1, {10, 20, 30, 40}, 96, 96);
      },
-     GUID_WICPixelFormat32bppBGRA, 1, 1,
-     [] {
-       return Bytes{10, 20, 30, 40};
-     },
-     0},
+     GUID_WICPixelFormat32bppBGRA, 1, 1, Bytes{10, 20, 30, 40}, 0},
 };
 
 class WicFormatTest : public WicTest, public ::testing::WithParamInterface<FormatCase> {};
@@ -387,7 +330,7 @@ TEST_P(WicFormatTest, ReportsTheNativeFormatSizeAndPixels) {
   EXPECT_EQ(width, c.width);
   EXPECT_EQ(height, c.height);
   const Bytes pixels = Copy(frame.Get(), nullptr);
-  const Bytes expected = c.pixels();
+  const Bytes& expected = c.pixels;
   ASSERT_EQ(pixels.size(), expected.size());
   for (std::size_t i = 0; i < pixels.size(); ++i)
     ASSERT_LE(std::abs(pixels[i] - expected[i]), c.tolerance) << "byte " << i;
@@ -630,17 +573,6 @@ TEST_F(WicTest, TiffDirectoriesAreFrames) {
 
   ASSERT_EQ(OpenDecoder(WritePng({.pixels = {1, 2, 3}}), &decoder), S_OK);
   EXPECT_EQ(decoder->GetFrame(1, frame.ReleaseAndGetAddressOf()), WINCODEC_ERR_FRAMEMISSING);
-}
-
-// Noise that compresses badly, so that a file cut in half loses rows.
-Bytes Noise(std::size_t count) {
-  Bytes out(count);
-  std::uint32_t state = 12345;
-  for (auto& byte : out) {
-    state = state * 1103515245 + 12345;
-    byte = static_cast<std::uint8_t>(state >> 16);
-  }
-  return out;
 }
 
 Bytes Cut(Bytes bytes, std::size_t size) {
