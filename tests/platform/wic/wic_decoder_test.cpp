@@ -704,5 +704,38 @@ TEST_P(WicFailureTest, FailsWithoutCrashing) {
 INSTANTIATE_TEST_SUITE_P(Files, WicFailureTest, ::testing::ValuesIn(kFailures),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Damaged files decode to a failure or to some pixels, never to a crash or a hang.
+TEST_F(WicTest, DamagedFilesNeverCrash) {
+  const Bytes pixels = Noise(16 * 16 * 4);
+  const Bytes files[] = {
+      WritePng({.width = 16, .height = 16, .colorType = 6, .pixels = pixels}),
+      WritePng({.width = 16, .height = 16, .pixels = pixels, .interlaced = true}),
+      WriteJpeg({.width = 16, .height = 16, .pixels = pixels}),
+      WriteJpeg({.width = 16, .height = 16, .components = 4, .pixels = pixels}),
+      WriteTiff({.width = 16, .height = 16, .pixels = pixels}),
+      WriteTiff({.width = 16, .height = 16, .tileSize = 16, .pixels = pixels}),
+      WriteJxr(JxrFormat::kRgb24, 16, 16, pixels, 96, 96),
+  };
+  std::uint32_t state = 7;
+  for (const Bytes& file : files) {
+    for (int round = 0; round < 150; ++round) {
+      Bytes damaged = file;
+      for (int flip = 0; flip < 1 + round % 3; ++flip) {
+        state = state * 1103515245 + 12345;
+        damaged[(state >> 8) % damaged.size()] = static_cast<std::uint8_t>(state >> 24);
+      }
+      ComPtr<IWICBitmapDecoder> decoder;
+      ComPtr<IWICBitmapFrameDecode> frame;
+      if (FAILED(OpenDecoder(damaged, &decoder)) ||
+          FAILED(decoder->GetFrame(0, frame.ReleaseAndGetAddressOf())))
+        continue;
+      UINT width = 0;
+      UINT height = 0;
+      ASSERT_EQ(frame->GetSize(&width, &height), S_OK);
+      if (std::uint64_t{width} * height <= 1 << 20) Copy(frame.Get(), nullptr);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kx::test
