@@ -339,27 +339,29 @@ TEST_P(WicFormatTest, ReportsTheNativeFormatSizeAndPixels) {
 INSTANTIATE_TEST_SUITE_P(Files, WicFormatTest, ::testing::ValuesIn(kFormats),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Appends a little-endian TIFF directory entry of one value.
+void AppendEntry(Bytes& out, std::uint16_t tag, std::uint16_t type, std::uint32_t value) {
+  const std::uint8_t bytes[12] = {std::uint8_t(tag),
+                                  std::uint8_t(tag >> 8),
+                                  std::uint8_t(type),
+                                  0,
+                                  1,
+                                  0,
+                                  0,
+                                  0,
+                                  std::uint8_t(value),
+                                  std::uint8_t(value >> 8),
+                                  std::uint8_t(value >> 16),
+                                  std::uint8_t(value >> 24)};
+  out.insert(out.end(), bytes, bytes + 12);
+}
+
 // An Exif block stating resolution numerator / denominator per inch.
 Bytes ExifResolution(std::uint32_t numerator, std::uint32_t denominator) {
   Bytes exif = {'I', 'I', 42, 0, 8, 0, 0, 0, 3, 0};
-  auto entry = [&](std::uint16_t tag, std::uint16_t type, std::uint32_t value) {
-    const std::uint8_t bytes[12] = {std::uint8_t(tag),
-                                    std::uint8_t(tag >> 8),
-                                    std::uint8_t(type),
-                                    0,
-                                    1,
-                                    0,
-                                    0,
-                                    0,
-                                    std::uint8_t(value),
-                                    std::uint8_t(value >> 8),
-                                    0,
-                                    0};
-    exif.insert(exif.end(), bytes, bytes + 12);
-  };
-  entry(0x011A, 5, 50);
-  entry(0x011B, 5, 50);
-  entry(0x0128, 3, 2);
+  AppendEntry(exif, 0x011A, 5, 50);
+  AppendEntry(exif, 0x011B, 5, 50);
+  AppendEntry(exif, 0x0128, 3, 2);
   exif.insert(exif.end(), 4, 0);  // no next directory; the rational follows at 50
   for (int shift = 0; shift < 32; shift += 8) exif.push_back(std::uint8_t(numerator >> shift));
   for (int shift = 0; shift < 32; shift += 8) exif.push_back(std::uint8_t(denominator >> shift));
@@ -612,29 +614,14 @@ Bytes TiffClaiming(std::uint32_t width, std::uint32_t height) {
   const std::uint16_t entries = 8;
   tiff.push_back(entries);
   tiff.push_back(0);
-  auto entry = [&](std::uint16_t tag, std::uint16_t type, std::uint32_t value) {
-    const std::uint8_t bytes[12] = {std::uint8_t(tag),
-                                    std::uint8_t(tag >> 8),
-                                    std::uint8_t(type),
-                                    0,
-                                    1,
-                                    0,
-                                    0,
-                                    0,
-                                    std::uint8_t(value),
-                                    std::uint8_t(value >> 8),
-                                    std::uint8_t(value >> 16),
-                                    std::uint8_t(value >> 24)};
-    tiff.insert(tiff.end(), bytes, bytes + 12);
-  };
-  entry(256, 4, width);
-  entry(257, 4, height);
-  entry(258, 3, 8);
-  entry(259, 3, 1);
-  entry(262, 3, 1);
-  entry(273, 4, 8 + 2 + 12 * entries + 4);
-  entry(278, 4, height);
-  entry(279, 4, 16);
+  AppendEntry(tiff, 256, 4, width);
+  AppendEntry(tiff, 257, 4, height);
+  AppendEntry(tiff, 258, 3, 8);
+  AppendEntry(tiff, 259, 3, 1);
+  AppendEntry(tiff, 262, 3, 1);
+  AppendEntry(tiff, 273, 4, 8 + 2 + 12 * entries + 4);
+  AppendEntry(tiff, 278, 4, height);
+  AppendEntry(tiff, 279, 4, 16);
   tiff.insert(tiff.end(), 4, 0);
   tiff.insert(tiff.end(), 16, 0x80);
   return tiff;
