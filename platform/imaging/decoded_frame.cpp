@@ -13,22 +13,30 @@ DecodedFrame::DecodedFrame(std::unique_ptr<FrameDecoder> decoder)
 
 std::uint8_t* DecodedFrame::Row(std::uint32_t y) {
   std::unique_ptr<std::uint8_t[]>& band = bands_[y / kRowsPerBand];
-  if (!band) band = std::make_unique<std::uint8_t[]>(rowBytes_ * kRowsPerBand);
+  // Rows are read only once the decoder has written them (a failed decode is never read).
+  if (!band) band = std::make_unique_for_overwrite<std::uint8_t[]>(rowBytes_ * kRowsPerBand);
   return band.get() + rowBytes_ * (y % kRowsPerBand);
 }
 
 DecodeResult DecodedFrame::DecodeThrough(std::uint32_t endRow) {
   if (complete_ >= endRow) return DecodeResult::kOk;
   if (failure_ != DecodeResult::kOk) return failure_;
+  // Decoding runs ahead to the end of the band, so that rows asked for one at a time do not
+  // each pay a call into the library.
+  const std::uint32_t height = Info().height;
+  const std::uint32_t bandEnd = (endRow + kRowsPerBand - 1) / kRowsPerBand * kRowsPerBand;
+  const std::uint32_t target = bandEnd < height ? bandEnd : height;
   DecodeResult result;
   try {
-    result = decoder_->Decode(*this, endRow, &complete_);
+    result = decoder_->Decode(*this, target, &complete_);
   } catch (const std::bad_alloc&) {
     result = DecodeResult::kOutOfMemory;
   }
-  if (result == DecodeResult::kOk && complete_ < endRow) result = DecodeResult::kBadImage;
-  if (result != DecodeResult::kOk) failure_ = result;
-  return result;
+  if (result == DecodeResult::kOk && complete_ < target) result = DecodeResult::kBadImage;
+  if (result == DecodeResult::kOk) return result;
+  failure_ = result;
+  // Rows decoded before a failure further on are still good.
+  return complete_ >= endRow ? DecodeResult::kOk : result;
 }
 
 namespace {
