@@ -32,6 +32,11 @@ Bytes Picture() {
   return pixels;
 }
 
+void CountPixels(benchmark::State& state) {
+  state.counters["Mpixels/s"] = benchmark::Counter(
+      double(kSide) * kSide * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+}
+
 const Bytes& PngFile() {
   static const Bytes file =
       kx::test::WritePng({.width = kSide, .height = kSide, .pixels = Picture()});
@@ -73,8 +78,7 @@ void DecodeThroughWic(benchmark::State& state, const Bytes& file) {
     }
   }
   CoUninitialize();
-  state.counters["Mpixels/s"] = benchmark::Counter(
-      double(kSide) * kSide * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+  CountPixels(state);
 }
 
 void BM_WicPngRows(benchmark::State& state) { DecodeThroughWic(state, PngFile()); }
@@ -94,8 +98,7 @@ void BM_LibpngBaseline(benchmark::State& state) {
     png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
     benchmark::DoNotOptimize(pixels.data());
   }
-  state.counters["Mpixels/s"] = benchmark::Counter(
-      double(kSide) * kSide * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+  CountPixels(state);
 }
 BENCHMARK(BM_LibpngBaseline)->Unit(benchmark::kMillisecond);
 
@@ -119,8 +122,7 @@ void BM_LibjpegBaseline(benchmark::State& state) {
     jpeg_destroy_decompress(&cinfo);
     benchmark::DoNotOptimize(pixels.data());
   }
-  state.counters["Mpixels/s"] = benchmark::Counter(
-      double(kSide) * kSide * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+  CountPixels(state);
 }
 BENCHMARK(BM_LibjpegBaseline)->Unit(benchmark::kMillisecond);
 
