@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "byte_output_stream.h"
+#include "driver_settings.h"
 #include "filter_link.h"
 #include "filter_module.h"
 #include "hresult_text.h"
@@ -17,6 +18,7 @@
 #include "part_pump.h"
 #include "part_queue.h"
 #include "print_class_factory.h"
+#include "progress_report.h"
 #include "property_bag.h"
 #include "ticket_stream_factory.h"
 #include "ticket_tools.h"
@@ -114,6 +116,7 @@ void JobRun::Prepare() {
   bag_->SetUnknown(u"PrintClassFactory", CreatePrintClassFactory().Get());
   bag_->SetString(u"PrinterName", Utf8ToUtf16(options_.printerName));
   bag_->SetUInt(u"PrintJobId", options_.jobId);
+  if (options_.onJobStarted) options_.onJobStarted(options_.jobId);
   bag_->SetUnknown(u"PerUserPrintTicket",
                    CreateTicketStreamFactory(LoadTicketFile(options_.userTicket)).Get());
 
@@ -128,6 +131,11 @@ void JobRun::Prepare() {
   reader_ = xps::OpenPackageReader(options_.input, log_, readerOptions);
 
   CreateOutput(options_.config.filters[static_cast<std::size_t>(last)]);
+  // The driver's own values; and the pages of printer data counted for the progress display
+  // (an XPS output counts its pages as it writes them).
+  AddDriverSettings(DriverSettingsPath(options_.config.path), *bag_.Get());
+  bag_->SetUnknown(u"ProgressReport",
+                   MakeComObject<ProgressReport>(byteOutput_ ? options_.onPage : nullptr).Get());
   LoadFilters();
 }
 

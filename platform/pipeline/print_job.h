@@ -29,6 +29,8 @@ struct PrintJobOptions {
   ULONG jobId = 1;
   std::size_t queueCapacity = 16;        // parts waiting between two filters
   std::function<void(unsigned)> onPage;  // after each page written, from a job thread
+  // Once the job is known to the spooler, before any filter runs: its id.
+  std::function<void(ULONG)> onJobStarted;
 };
 
 struct PrintJobResult {
