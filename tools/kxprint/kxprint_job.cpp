@@ -6,6 +6,7 @@
 #include "kx/module_identities.h"
 #include "kx/trace_controller.h"
 #include "kx/utf16.h"
+#include "output_kind.h"
 #include "package_error.h"
 #include "print_job.h"
 #include "prntvpt.h"
@@ -17,12 +18,6 @@ namespace {
 
 constexpr ULONG kModuleEventsFlag = 0x4;
 constexpr UCHAR kTraceLevel = 4;
-
-std::string FilterNames(const pipeline::PipelineConfig& config) {
-  std::string names;
-  for (const auto& filter : config.filters) names += (names.empty() ? "" : ", ") + filter.name;
-  return names;
-}
 
 // Enables the modules' trace providers for the job and prints what they emitted.
 class TraceSession {
@@ -104,10 +99,9 @@ Outcome RunKxprint(const CommandLine& line, std::FILE* diagnostics, bool showPro
   } catch (const xps::PackageError& error) {
     return {kExitJobFailed, error.message};
   }
-  options.lastFilter = pipeline::LastFilterToRun(options.config, line.stopAfter);
-  if (options.lastFilter < 0)
-    return {kExitUsage, "--stop-after: no filter named '" + line.stopAfter + "' (the chain is " +
-                            FilterNames(options.config) + ")"};
+  const LastFilter last = ChooseLastFilter(line, options.config);
+  if (last.index < 0) return {kExitUsage, last.error};
+  options.lastFilter = last.index;
 
   options.input = line.input;
   options.output = line.output;
