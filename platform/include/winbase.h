@@ -43,3 +43,27 @@ DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize);
 // loader's usual places); null or empty clears it. Backslashes may separate its components.
 BOOL SetDllDirectoryW(LPCWSTR lpPathName);
 }
+
+// Local memory: fixed blocks of the process heap (the handle is the block's address).
+inline constexpr UINT LMEM_FIXED = 0x0000;
+inline constexpr UINT LMEM_ZEROINIT = 0x0040;
+inline constexpr UINT LPTR = LMEM_FIXED | LMEM_ZEROINIT;
+using HLOCAL = HANDLE;
+
+struct SYSTEMTIME {
+  WORD wYear;
+  WORD wMonth;
+  WORD wDayOfWeek;  // 0 Sunday
+  WORD wDay;
+  WORD wHour;
+  WORD wMinute;
+  WORD wSecond;
+  WORD wMilliseconds;
+};
+
+extern "C" {
+// Only LMEM_FIXED blocks; other flags give null and ERROR_INVALID_PARAMETER.
+HLOCAL LocalAlloc(UINT uFlags, SIZE_T uBytes);
+// Returns null when freed.
+HLOCAL LocalFree(HLOCAL hMem);
+}

@@ -20,6 +20,7 @@
 #include "print_class_factory.h"
 #include "progress_report.h"
 #include "property_bag.h"
+#include "spooled_job.h"
 #include "ticket_stream_factory.h"
 #include "ticket_tools.h"
 
@@ -58,6 +59,8 @@ class JobRun final : public JobControl {
   const PrintJobOptions& options_;
   // Declared first, destroyed last: the modules stay loaded until every object is released.
   std::vector<std::unique_ptr<FilterModule>> modules_;
+  // Removed from the spooler once every filter object is gone.
+  std::optional<SpooledJob> spooledJob_;
   std::optional<OutputFile> output_;
   std::shared_ptr<xps::ErrorLog> log_ = std::make_shared<xps::ErrorLog>();
   ComPtr<PropertyBag> bag_;
@@ -115,8 +118,9 @@ void JobRun::Prepare() {
   bag_ = ComPtr<PropertyBag>::Attach(new PropertyBag());
   bag_->SetUnknown(u"PrintClassFactory", CreatePrintClassFactory().Get());
   bag_->SetString(u"PrinterName", Utf8ToUtf16(options_.printerName));
-  bag_->SetUInt(u"PrintJobId", options_.jobId);
-  if (options_.onJobStarted) options_.onJobStarted(options_.jobId);
+  spooledJob_.emplace(options_.printerName, options_.input);
+  bag_->SetUInt(u"PrintJobId", spooledJob_->Id());
+  if (options_.onJobStarted) options_.onJobStarted(spooledJob_->Id());
   bag_->SetUnknown(u"PerUserPrintTicket",
                    CreateTicketStreamFactory(LoadTicketFile(options_.userTicket)).Get());
 
