@@ -13,7 +13,7 @@
 namespace kx::test {
 
 struct FakeMaker {
-  // "open driverout encoder=... printer=... document=... job=N", "devmode N bytes",
+  // "open driverout encoder=... printer=... document=... job=N", "devmode",
   // "conversion open", "context", "conversion close", "close"; "resources", "device 1,1,...",
   // "start Path", "att Fill=#FF0000", "end Canvas", "endcur".
   std::vector<std::string> log;

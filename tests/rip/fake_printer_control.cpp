@@ -57,8 +57,11 @@ KX_EXPORT void* PrnCtrlOpen(const char* mode, DWORD, const WCHAR* encoderPath,
 }
 
 KX_EXPORT void DevModeSet(const DEVMODEW* devmode, DWORD size, void* job) {
-  TheFakeMaker().log.push_back("devmode " + std::to_string(size) + " bytes" +
-                               (devmode && job == &theJob ? "" : " (no job)"));
+  // The size handed over is the DEVMODE's own: its public part and the driver's extra bytes.
+  const bool whole =
+      devmode && size == static_cast<DWORD>(devmode->dmSize) + devmode->dmDriverExtra;
+  TheFakeMaker().log.push_back(std::string("devmode") + (whole ? "" : " (size differs)") +
+                               (job == &theJob ? "" : " (no job)"));
   Write(TheFakeMaker().writesPerPage);
 }
 

@@ -157,10 +157,10 @@ TEST_F(RipFilterTest, OpensTheJobFeedsEveryPageAndWritesThePrinterDataAsItComes)
   std::vector<std::string> calls;
   for (const std::string& line : log)
     if (!line.starts_with("att ") && !line.starts_with("device ")) calls.push_back(line);
-  EXPECT_THAT(calls, ElementsAre(log[0], "conversion open", "context", "devmode 220 bytes",
-                                 "resources", "start FixedPage", "start Path", "endcur",
-                                 "end FixedPage", "devmode 220 bytes", "resources",
-                                 "start FixedPage", "endcur", "conversion close", "close"));
+  EXPECT_THAT(calls,
+              ElementsAre(log[0], "conversion open", "context", "devmode", "resources",
+                          "start FixedPage", "start Path", "endcur", "end FixedPage", "devmode",
+                          "resources", "start FixedPage", "endcur", "conversion close", "close"));
   // A4 portrait at 600 dpi from the driver's default ticket, RGB at 8 bits.
   EXPECT_THAT(Devices(),
               ElementsAre(ElementsAreArray({1, 1, 210000, 297000, 0, 0, 210000, 297000, 600, 600, 2,
