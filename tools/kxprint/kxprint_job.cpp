@@ -1,8 +1,10 @@
 #include "kxprint_job.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 
+#include "interrupt_watch.h"
 #include "kx/module_identities.h"
 #include "kx/trace_controller.h"
 #include "kx/utf16.h"
@@ -88,7 +90,8 @@ Outcome RunTicketCommand(const CommandLine& line, std::FILE* out) {
   return {};
 }
 
-Outcome RunKxprint(const CommandLine& line, std::FILE* diagnostics, bool showProgress) {
+Outcome RunKxprint(const CommandLine& line, std::FILE* diagnostics, bool showProgress,
+                   InterruptWatch* interrupts) {
   // The print ticket service finds the device description through the same directory.
   if (!line.driver.empty()) setenv("KX_DRIVER_DIR", line.driver.c_str(), 1);
   if (!line.ticketCommand.empty()) return RunTicketCommand(line, stdout);
@@ -116,12 +119,22 @@ Outcome RunKxprint(const CommandLine& line, std::FILE* diagnostics, bool showPro
       progressShown = true;
     };
 
+  if (interrupts)
+    options.onJobStarted = [interrupts, printer = Utf8ToUtf16(options.printerName)](ULONG id) {
+      interrupts->JobStarted(printer, id);
+    };
+
   pipeline::PrintJobResult result;
   {
     std::optional<TraceSession> trace;
     if (line.trace) trace.emplace(diagnostics);
     result = pipeline::RunPrintJob(options);
     if (progressShown) std::fputc('\n', diagnostics);
+  }
+  if (interrupts && interrupts->Interrupted()) {
+    // A job that ran to its end before anything checked for the cancellation is dropped too.
+    if (SUCCEEDED(result.hr)) std::remove(options.output.c_str());
+    return {kExitInterrupted, "interrupted: the job was cancelled and nothing was written"};
   }
   if (FAILED(result.hr)) return {kExitJobFailed, result.message};
   return {};
