@@ -1,5 +1,7 @@
 #include "kxprint_job.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -14,12 +16,25 @@
 #include "prntvpt.h"
 #include "ticket_tools.h"
 #include "winbase.h"
+#include "winspool.h"
 
 namespace kx::kxprint {
 namespace {
 
 constexpr ULONG kModuleEventsFlag = 0x4;
 constexpr UCHAR kTraceLevel = 4;
+
+// The maker's printer-control library where the rip filter loads it from (the driver
+// directory's "3"), when it is not there; empty when it is.
+std::string MissingMakerLibrary() {
+  WCHAR directory[MAX_PATH] = {};
+  DWORD needed = 0;
+  if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(directory),
+                                  sizeof directory, &needed))
+    return "the driver directory";
+  const std::string library = Utf16ToUtf8(directory) + "/3/kxprnctl.so";
+  return access(library.c_str(), F_OK) == 0 ? std::string() : library;
+}
 
 // Enables the modules' trace providers for the job and prints what they emitted.
 class TraceSession {
@@ -105,6 +120,12 @@ Outcome RunKxprint(const CommandLine& line, std::FILE* diagnostics, bool showPro
   const LastFilter last = ChooseLastFilter(line, options.config);
   if (last.index < 0) return {kExitUsage, last.error};
   options.lastFilter = last.index;
+  if (!options.config.filters[static_cast<std::size_t>(last.index)].producesXps) {
+    const std::string missing = MissingMakerLibrary();
+    if (!missing.empty())
+      return {kExitJobFailed,
+              "printer data needs the maker's libraries: " + missing + " is missing"};
+  }
 
   options.input = line.input;
   options.output = line.output;

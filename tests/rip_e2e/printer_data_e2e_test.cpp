@@ -1,6 +1,5 @@
-// Ctrl-C during a print job to printer data: the job is cancelled in the spooler, the rip
-// filter stops, and kxprint exits with 130 leaving nothing behind. The maker's libraries are the
-// tests' fakes (their driver directory is KX_FAKE_DRIVER_DIR), so only the cancellation is timed.
+// kxprint to printer data with the rip tests' fake maker libraries (their driver directory is
+// KX_FAKE_DRIVER_DIR), or without any: how a job is cancelled, and what a missing library says.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 
 #include "package_builder.h"
@@ -19,7 +19,7 @@ extern char** environ;
 namespace kx::test {
 namespace {
 
-TEST(Interrupt, CtrlCCancelsTheJobAndLeavesNoOutput) {
+TEST(PrinterData, CtrlCCancelsTheJobAndLeavesNoOutput) {
   XpsSpec spec;
   spec.pagesPerDocument = 3000;
   spec.withFont = false;
@@ -56,6 +56,24 @@ TEST(Interrupt, CtrlCCancelsTheJobAndLeavesNoOutput) {
   EXPECT_NE(access(output.c_str(), F_OK), 0);
   EXPECT_EQ(std::system(("test -z \"$(ls -A '" + directory + "')\"").c_str()), 0)
       << "left in the output directory";
+}
+
+TEST(PrinterData, WithoutTheMakersLibrariesOneLineSaysWhatIsMissing) {
+  const std::string input = TemporaryPath("short.xps");
+  WriteZip(input, MakeXpsItems());
+  const std::string output = TemporaryPath("none.pwg");
+  const std::string errors = TemporaryPath("stderr.txt");
+  const int status = std::system(("KX_DRIVER_DIR=/nonexistent/driver '" KXPRINT "' '" + input +
+                                  "' -o '" + output + "' 2>'" + errors + "'")
+                                     .c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  std::ifstream file(errors);
+  std::string line;
+  std::getline(file, line);
+  EXPECT_EQ(line,
+            "kxprint: printer data needs the maker's libraries: "
+            "/nonexistent/driver/3/kxprnctl.so is missing");
+  EXPECT_NE(access(output.c_str(), F_OK), 0);
 }
 
 }  // namespace
