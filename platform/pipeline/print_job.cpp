@@ -69,6 +69,7 @@ class JobRun final : public JobControl {
   ComPtr<xps::PackageWriter> packageWriter_;
   ComPtr<PartQueue> packageQueue_;  // from the last filter to the package writer
   ComPtr<ByteOutputStream> byteOutput_;
+  ComPtr<ProgressReport> progress_;  // counts the pages of printer data
   std::vector<FilterSlot> filters_;
 
   std::mutex mutex_;
@@ -93,7 +94,7 @@ PrintJobResult JobRun::Run() {
   }
 
   RunThreads();
-  const unsigned pages = packageWriter_ ? packageWriter_->PagesWritten() : 0;
+  const unsigned pages = packageWriter_ ? packageWriter_->PagesWritten() : progress_->Pages();
   if (stopped_) return {hr_, message_, pages};
   if (packageWriter_ && !packageWriter_->Completed())
     return {E_UNEXPECTED, "the output package was not completed", pages};
@@ -138,8 +139,8 @@ void JobRun::Prepare() {
   // The driver's own values; and the pages of printer data counted for the progress display
   // (an XPS output counts its pages as it writes them).
   AddDriverSettings(DriverSettingsPath(options_.config.path), *bag_.Get());
-  bag_->SetUnknown(u"ProgressReport",
-                   MakeComObject<ProgressReport>(byteOutput_ ? options_.onPage : nullptr).Get());
+  progress_ = MakeComObject<ProgressReport>(byteOutput_ ? options_.onPage : nullptr);
+  bag_->SetUnknown(u"ProgressReport", progress_.Get());
   LoadFilters();
 }
 

@@ -37,7 +37,7 @@ struct PrintJobOptions {
 struct PrintJobResult {
   HRESULT hr = S_OK;
   std::string message;  // one line naming the cause; empty on success
-  unsigned pages = 0;   // pages written
+  unsigned pages = 0;   // pages written (printer data: pages the last filter took in)
 };
 
 PrintJobResult RunPrintJob(const PrintJobOptions& options);
