@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The maker's libraries to PWG Raster against mutool on the same document, timed in the same
+# run, and the peak memory of 600 dpi jobs of growing length.
+#
+#   bench/maker_pwg_bench.sh [BUILD_DIR] [ROUNDS]
+#
+# The document: 200 A4 pages of shapes, colour blocks, gradients and text drawn as paths
+# (tests/maker/xps_documents.py bench). kxmakerprint feeds it to the maker's libraries as the
+# rip filter does (it stands in for kxprint until the rip filter lands); mutool draws the same
+# file with `mutool draw -F pwg -r 300`. Rounds alternate the two programs; the figures are the
+# medians of the wall-clock times. Peak memory is the maximum resident set size.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+rounds=${2:-3}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+python3 tests/maker/xps_documents.py bench 200 "$work/doc.xps"
+
+seconds() {  # the wall-clock seconds of a command, its output discarded
+  local start end
+  start=$(date +%s.%N)
+  "$@" >/dev/null 2>&1
+  end=$(date +%s.%N)
+  python3 -c "print(round($end - $start, 2))"
+}
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+
+ours=() theirs=()
+for ((i = 0; i < rounds; i++)); do
+  ours+=("$(seconds "$build/bin/kxmakerprint" -r 300 "$work/doc.xps" "$work/ours.pwg")")
+  theirs+=("$(seconds mutool draw -F pwg -r 300 -o "$work/mutool.pwg" "$work/doc.xps")")
+done
+ours_median=$(printf '%s\n' "${ours[@]}" | median)
+theirs_median=$(printf '%s\n' "${theirs[@]}" | median)
+echo "200 A4 pages at 300 dpi, $rounds rounds"
+echo "  kxmakerprint: ${ours[*]} s (median $ours_median s)"
+echo "  mutool draw:  ${theirs[*]} s (median $theirs_median s)"
+echo "  ratio mutool / kxmakerprint: $(python3 -c "print(round($theirs_median / $ours_median, 2))")"
+
+for pages in 10 50; do
+  python3 tests/maker/xps_documents.py bench "$pages" "$work/mem.xps"
+  peak=$(/usr/bin/time -f %M "$build/bin/kxmakerprint" -r 600 "$work/mem.xps" "$work/mem.pwg" 2>&1 >/dev/null | tail -1)
+  echo "  600 dpi, $pages pages: peak memory $((peak / 1024)) MB"
+done

@@ -1,0 +1,174 @@
+#include "brush.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kx::maker {
+namespace {
+
+Rgba Mix(const Rgba& a, const Rgba& b, double t) {
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
+          a.a + (b.a - a.a) * t};
+}
+
+Rgba ColourAt(const std::vector<GradientStop>& stops, double offset) {
+  if (offset <= stops.front().offset) return stops.front().color;
+  for (std::size_t i = 1; i < stops.size(); ++i) {
+    if (offset <= stops[i].offset) {
+      const double span = stops[i].offset - stops[i - 1].offset;
+      const double t = span > 0 ? (offset - stops[i - 1].offset) / span : 1;
+      return Mix(stops[i - 1].color, stops[i].color, t);
+    }
+  }
+  return stops.back().color;
+}
+
+Rgba ToLinear(const Rgba& c) {
+  return {SrgbToLinear(c.r), SrgbToLinear(c.g), SrgbToLinear(c.b), c.a};
+}
+Rgba ToSrgb(const Rgba& c) {
+  return {LinearToSrgb(c.r), LinearToSrgb(c.g), LinearToSrgb(c.b), c.a};
+}
+
+void AddStop(cairo_pattern_t* pattern, double offset, const Rgba& c, double opacity) {
+  cairo_pattern_add_color_stop_rgba(pattern, offset, c.r, c.g, c.b, c.a * opacity);
+}
+
+// Interpolation in linear light: cairo interpolates the stop values themselves, so extra stops
+// computed in linear light stand in for the curve.
+void AddStops(cairo_pattern_t* pattern, const std::vector<GradientStop>& stops, bool scRgb,
+              double opacity) {
+  constexpr int kStepsPerSegment = 16;
+  for (std::size_t i = 0; i < stops.size(); ++i) {
+    if (scRgb && i > 0 && stops[i].offset > stops[i - 1].offset) {
+      const Rgba a = ToLinear(stops[i - 1].color), b = ToLinear(stops[i].color);
+      for (int s = 1; s < kStepsPerSegment; ++s) {
+        const double t = static_cast<double>(s) / kStepsPerSegment;
+        AddStop(pattern, stops[i - 1].offset + (stops[i].offset - stops[i - 1].offset) * t,
+                ToSrgb(Mix(a, b, t)), opacity);
+      }
+    }
+    AddStop(pattern, stops[i].offset, stops[i].color, opacity);
+  }
+}
+
+cairo_extend_t ExtendOf(Spread spread) {
+  switch (spread) {
+    case Spread::kReflect:
+      return CAIRO_EXTEND_REFLECT;
+    case Spread::kRepeat:
+      return CAIRO_EXTEND_REPEAT;
+    default:
+      return CAIRO_EXTEND_PAD;
+  }
+}
+
+}  // namespace
+
+std::vector<GradientStop> NormaliseStops(std::vector<GradientStop> stops) {
+  if (stops.empty()) return stops;
+  std::stable_sort(stops.begin(), stops.end(), [](const GradientStop& a, const GradientStop& b) {
+    return a.offset < b.offset;
+  });
+  if (stops.size() == 1) return {{0, stops[0].color}, {1, stops[0].color}};
+  const Rgba atStart = ColourAt(stops, 0), atEnd = ColourAt(stops, 1);
+  std::vector<GradientStop> out;
+  out.reserve(stops.size() + 2);
+  out.push_back({0, atStart});
+  for (const GradientStop& s : stops)
+    if (s.offset >= 0 && s.offset <= 1) out.push_back(s);
+  out.push_back({1, atEnd});
+  return out;
+}
+
+std::shared_ptr<Brush> Brush::Solid(Rgba color, double opacity) {
+  std::shared_ptr<Brush> b(new Brush);
+  b->kind_ = Kind::kSolid;
+  b->color_ = color;
+  b->color_.a *= std::clamp(opacity, 0.0, 1.0);
+  return b;
+}
+
+std::shared_ptr<Brush> Brush::Unsupported() { return std::shared_ptr<Brush>(new Brush); }
+
+std::shared_ptr<Brush> Brush::Linear(Point start, Point end, std::vector<GradientStop> stops,
+                                     Spread spread, bool scRgb, double opacity,
+                                     const Matrix& transform) {
+  std::shared_ptr<Brush> b(new Brush);
+  b->kind_ = Kind::kLinear;
+  b->stops_ = NormaliseStops(std::move(stops));
+  b->start_ = start, b->end_ = end;
+  // A vector too short to repeat would draw endless thin bands: padded instead.
+  const bool tiny = std::fabs(end.x - start.x) < 0.1 && std::fabs(end.y - start.y) < 0.1;
+  b->spread_ = tiny ? Spread::kPad : spread;
+  b->scRgb_ = scRgb;
+  b->opacity_ = std::clamp(opacity, 0.0, 1.0);
+  b->transform_ = transform;
+  return b;
+}
+
+std::shared_ptr<Brush> Brush::Radial(Point center, Point origin, double radiusX, double radiusY,
+                                     std::vector<GradientStop> stops, Spread spread, bool scRgb,
+                                     double opacity, const Matrix& transform) {
+  std::shared_ptr<Brush> b(new Brush);
+  b->kind_ = Kind::kRadial;
+  b->stops_ = NormaliseStops(std::move(stops));
+  b->start_ = center, b->end_ = origin;
+  b->radiusX_ = std::fabs(radiusX), b->radiusY_ = std::fabs(radiusY);
+  const bool tiny = b->radiusX_ < 0.1 || b->radiusY_ < 0.1;
+  b->spread_ = tiny ? Spread::kPad : spread;
+  b->scRgb_ = scRgb;
+  b->opacity_ = std::clamp(opacity, 0.0, 1.0);
+  b->transform_ = transform;
+  return b;
+}
+
+Brush::~Brush() {
+  if (pattern_) cairo_pattern_destroy(pattern_);
+}
+
+bool Brush::PaintsNothing() const {
+  switch (kind_) {
+    case Kind::kSolid:
+      return color_.a <= 0;
+    case Kind::kLinear:
+      return stops_.empty() || opacity_ <= 0 || !transform_.IsInvertible();
+    case Kind::kRadial:
+      return stops_.empty() || opacity_ <= 0 || !transform_.IsInvertible() || radiusX_ <= 0 ||
+             radiusY_ <= 0;
+    default:
+      return true;
+  }
+}
+
+cairo_pattern_t* Brush::Pattern() const {
+  if (!pattern_) pattern_ = MakePattern();
+  return pattern_;
+}
+
+cairo_pattern_t* Brush::SolidWithAlpha(double alpha) const {
+  return cairo_pattern_create_rgba(color_.r, color_.g, color_.b, color_.a * alpha);
+}
+
+cairo_pattern_t* Brush::MakePattern() const {
+  if (kind_ == Kind::kSolid)
+    return cairo_pattern_create_rgba(color_.r, color_.g, color_.b, color_.a);
+  cairo_pattern_t* pattern = nullptr;
+  Matrix toPattern = transform_.Inverse();  // element space to brush space
+  if (kind_ == Kind::kLinear) {
+    pattern = cairo_pattern_create_linear(start_.x, start_.y, end_.x, end_.y);
+  } else {
+    // An ellipse is a circle in a space squeezed by RadiusX / RadiusY along y.
+    const double squeeze = radiusX_ / radiusY_;
+    pattern = cairo_pattern_create_radial(end_.x, end_.y * squeeze, 0, start_.x, start_.y * squeeze,
+                                          radiusX_);
+    toPattern = Then(toPattern, Matrix::Scale(1, squeeze));
+  }
+  AddStops(pattern, stops_, scRgb_, opacity_);
+  cairo_pattern_set_extend(pattern, ExtendOf(spread_));
+  const cairo_matrix_t m = toPattern.ToCairo();
+  cairo_pattern_set_matrix(pattern, &m);
+  return pattern;
+}
+
+}  // namespace kx::maker

@@ -1,0 +1,144 @@
+// kxxpscnv.so ("KXXPSCNV.DLL"): the converter's entry points. The library is loaded for each
+// page feed, so a page's state is kept here per converter context and freed when the page ends
+// (or, for a page that failed half-way, when the next page starts or the library unloads).
+// Several jobs may convert at once on their own threads: the table of pages is shared, each
+// page is only touched by its own job's thread.
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "kxmaker.h"
+#include "kxmaker_session.h"
+#include "page_builder.h"
+#include "page_output.h"
+
+namespace {
+
+using kx::maker::PageBuilder;
+using kx::maker::PageDevice;
+
+struct ResourceApi {
+  IFixedPage* page = nullptr;
+  GetXPSFontDataFn font = nullptr;
+  GetXPSICCDataFn icc = nullptr;
+  GetXPSImageDataFn image = nullptr;
+};
+
+struct ConverterPage {
+  PageDevice device;
+  ResourceApi resources;  // for fonts and images (next round)
+  std::unique_ptr<PageBuilder> builder;
+  bool failed = false;
+};
+
+struct PageTable {
+  std::mutex mutex;
+  std::unordered_map<const void*, ConverterPage> pages;  // nodes stay put as the table grows
+};
+
+PageTable& Pages() {
+  static PageTable table;
+  return table;
+}
+
+KxConverterContext* ContextOf(void* context) {
+  auto* c = static_cast<KxConverterContext*>(context);
+  return c && c->magic == kKxConverterContextMagic && c->sink ? c : nullptr;
+}
+
+// The page being fed in this context; a fresh one when none is open.
+ConverterPage& PageOf(void* context) {
+  PageTable& table = Pages();
+  std::lock_guard lock(table.mutex);
+  return table.pages[context];
+}
+
+void DropPage(void* context) {
+  PageTable& table = Pages();
+  std::lock_guard lock(table.mutex);
+  table.pages.erase(context);
+}
+
+PageBuilder* BuilderOf(void* context) {
+  ConverterPage& page = PageOf(context);
+  if (page.failed) return nullptr;
+  if (!page.builder) page.builder = std::make_unique<PageBuilder>(page.device);
+  return page.builder.get();
+}
+
+// After an end event: a finished page is rendered and its state dropped.
+INT AfterEnd(void* context, bool ok) {
+  ConverterPage& page = PageOf(context);
+  if (!ok) {
+    page.failed = true;
+    return 0;
+  }
+  if (!page.builder->complete()) return 1;
+  const bool rendered = kx::maker::RenderPage(*page.builder, page.device, ContextOf(context));
+  DropPage(context);
+  return rendered ? 1 : 0;
+}
+
+}  // namespace
+
+#define KX_EXPORT extern "C" __attribute__((visibility("default")))
+
+KX_EXPORT INT XPSStartElem(const char* name, void* context) {
+  if (!name || !ContextOf(context)) return 0;
+  PageBuilder* builder = BuilderOf(context);
+  if (builder && builder->StartElement(name)) return 1;
+  PageOf(context).failed = true;
+  return 0;
+}
+
+KX_EXPORT INT XPSReadAtt(const char* name, const void* value, void* context) {
+  if (!name || !ContextOf(context)) return 0;
+  PageBuilder* builder = BuilderOf(context);
+  if (!builder) return 0;
+  // UnicodeString (UTF-16) belongs to Glyphs, which are not drawn yet.
+  if (std::string_view(name) == "UnicodeString") return 1;
+  if (builder->Attribute(name, value ? static_cast<const char*>(value) : "")) return 1;
+  PageOf(context).failed = true;
+  return 0;
+}
+
+KX_EXPORT INT XPSEndElem(const char* name, void* context) {
+  if (!name || !ContextOf(context)) return 0;
+  PageBuilder* builder = BuilderOf(context);
+  return builder ? AfterEnd(context, builder->EndElement(name)) : 0;
+}
+
+KX_EXPORT INT XPSEndCurElem(void* context) {
+  if (!ContextOf(context)) return 0;
+  PageBuilder* builder = BuilderOf(context);
+  return builder ? AfterEnd(context, builder->EndCurrent()) : 0;
+}
+
+// The start of a page: whatever was left of an earlier page in this context is dropped.
+KX_EXPORT void XpsSetConvResAPI(void* context, IFixedPage* page, GetXPSFontDataFn font,
+                                GetXPSICCDataFn icc, GetXPSImageDataFn image, void* /*unused1*/,
+                                void* /*unused2*/) {
+  if (!ContextOf(context)) return;
+  ConverterPage& state = PageOf(context);
+  state = ConverterPage{};
+  state.resources = {page, font, icc, image};
+}
+
+KX_EXPORT void XpsSetPageDevice(void* context, BYTE /*pageSetUp*/, INT /*copies*/, INT mediaWidth,
+                                INT mediaHeight, INT /*originX*/, INT /*originY*/,
+                                INT /*areaWidth*/, INT /*areaHeight*/, INT resolutionX,
+                                INT resolutionY, INT rotationCode, INT /*reserved1*/,
+                                INT /*reserved2*/, INT /*scale*/, INT /*areaHeight2*/,
+                                INT /*areaHeight3*/, INT planesCode, INT /*outputPlanes*/,
+                                INT bitsPerPixel) {
+  if (!ContextOf(context)) return;
+  ConverterPage& state = PageOf(context);
+  if (state.builder) {  // a page already under way: this starts a new one
+    const ResourceApi resources = state.resources;
+    state = ConverterPage{};
+    state.resources = resources;
+  }
+  state.device = PageDevice{true,        mediaWidth,   mediaHeight, resolutionX,
+                            resolutionY, rotationCode, planesCode,  bitsPerPixel};
+}

@@ -1,0 +1,209 @@
+#include "display_list.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kx::maker {
+namespace {
+
+void SetMatrix(cairo_t* cr, const Matrix& ctm, int top) {
+  const cairo_matrix_t m = Then(ctm, Matrix::Translate(0, -top)).ToCairo();
+  cairo_set_matrix(cr, &m);
+}
+
+cairo_fill_rule_t RuleOf(const Geometry& g) {
+  return g.fillRule == FillRule::kNonZero ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD;
+}
+
+void ClipTo(cairo_t* cr, const Geometry& clip) {
+  cairo_new_path(cr);
+  clip.AddFillPath(cr);
+  cairo_set_fill_rule(cr, RuleOf(clip));
+  cairo_clip(cr);
+}
+
+// Sets the brush as source under the current matrix; a solid brush takes `alpha` directly.
+void SetBrush(cairo_t* cr, const Brush& brush, double alpha) {
+  if (brush.IsSolid()) {
+    const Rgba& c = brush.color();
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a * alpha);
+  } else {
+    cairo_set_source(cr, brush.Pattern());
+  }
+}
+
+void SetStroke(cairo_t* cr, const StrokeStyle& style) {
+  cairo_set_line_width(cr, style.thickness);
+  cairo_set_line_cap(cr, style.cap);
+  cairo_set_line_join(cr, style.join);
+  cairo_set_miter_limit(cr, style.miterLimit);
+  if (!style.dashes.empty())
+    cairo_set_dash(cr, style.dashes.data(), static_cast<int>(style.dashes.size()),
+                   style.dashOffset);
+}
+
+// Closes what BeginGroup (or a faded or masked path) opened: the faded group painted with the
+// opacity, then the masked group through the mask brush under the element's transform.
+void EndGroups(cairo_t* cr, const DrawOp& op, bool faded, int top) {
+  if (faded) {
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, op.opacity);
+  }
+  if (op.mask) {
+    cairo_pop_group_to_source(cr);
+    SetMatrix(cr, op.ctm, top);
+    cairo_mask(cr, op.mask->Pattern());
+  }
+  cairo_restore(cr);
+}
+
+// A cap shape beyond the end point p of a line of width w, `out` pointing away from the line.
+void AddCap(cairo_t* cr, LineCap cap, Point p, Point out, double w) {
+  const double h = w / 2;
+  const Point n{-out.y * h, out.x * h};  // half the width across the line
+  switch (cap) {
+    case LineCap::kSquare:
+      cairo_move_to(cr, p.x + n.x, p.y + n.y);
+      cairo_line_to(cr, p.x + n.x + out.x * h, p.y + n.y + out.y * h);
+      cairo_line_to(cr, p.x - n.x + out.x * h, p.y - n.y + out.y * h);
+      cairo_line_to(cr, p.x - n.x, p.y - n.y);
+      cairo_close_path(cr);
+      break;
+    case LineCap::kTriangle:
+      cairo_move_to(cr, p.x + n.x, p.y + n.y);
+      cairo_line_to(cr, p.x + out.x * h, p.y + out.y * h);
+      cairo_line_to(cr, p.x - n.x, p.y - n.y);
+      cairo_close_path(cr);
+      break;
+    case LineCap::kRound: {
+      const double a = std::atan2(n.y, n.x);
+      cairo_new_sub_path(cr);
+      cairo_arc_negative(cr, p.x, p.y, h, a, a - M_PI);
+      cairo_close_path(cr);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void AddCaps(cairo_t* cr, const Geometry& g, const StrokeStyle& style) {
+  g.ForEachOpenEnd([&](const FigureEnds& ends) {
+    AddCap(cr, style.startCap, ends.start, ends.startOut, style.thickness);
+    AddCap(cr, style.endCap, ends.end, ends.endOut, style.thickness);
+  });
+}
+
+bool Paints(const BrushPtr& brush) { return brush && !brush->PaintsNothing(); }
+
+void DrawPath(cairo_t* cr, const DrawOp& op, int top) {
+  const bool fill = Paints(op.fill);
+  const bool stroke = Paints(op.stroke) && op.strokeStyle && op.strokeStyle->thickness > 0;
+  if (!fill && !stroke) return;
+  cairo_save(cr);
+  SetMatrix(cr, op.ctm, top);
+  if (op.aliased) cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  if (op.clip) ClipTo(cr, *op.clip);
+
+  // One paint with a solid brush takes the opacity as alpha; a single gradient fill is clipped
+  // and painted with it; anything else is drawn as a group and faded as a whole.
+  const bool fade = op.opacity < 1;
+  const bool single = fill != stroke;
+  const BrushPtr& only = fill ? op.fill : op.stroke;
+  const bool solidFade = fade && single && !op.mask && only->IsSolid();
+  const bool clipFade = fade && single && !op.mask && fill && !solidFade;
+  const bool groupFade = fade && !solidFade && !clipFade;
+  if (op.mask) cairo_push_group(cr);
+  if (groupFade) cairo_push_group(cr);
+  const double alpha = solidFade ? op.opacity : 1;
+
+  if (fill) {
+    cairo_new_path(cr);
+    op.geometry->AddFillPath(cr);
+    cairo_set_fill_rule(cr, RuleOf(*op.geometry));
+    SetBrush(cr, *op.fill, alpha);
+    if (clipFade) {
+      cairo_clip(cr);
+      cairo_paint_with_alpha(cr, op.opacity);
+    } else {
+      cairo_fill(cr);
+    }
+  }
+  if (stroke) {
+    cairo_new_path(cr);
+    op.geometry->AddStrokePath(cr);
+    SetStroke(cr, *op.strokeStyle);
+    SetBrush(cr, *op.stroke, alpha);
+    cairo_stroke(cr);
+    if (op.strokeStyle->capShapes) {
+      AddCaps(cr, *op.geometry, *op.strokeStyle);
+      cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+      cairo_fill(cr);
+    }
+  }
+  EndGroups(cr, op, groupFade, top);
+}
+
+void BeginGroup(cairo_t* cr, const DrawOp& op, int top) {
+  cairo_save(cr);
+  if (op.clip) {
+    SetMatrix(cr, op.ctm, top);
+    ClipTo(cr, *op.clip);
+  }
+  if (op.mask) cairo_push_group(cr);
+  if (op.opacity < 1) cairo_push_group(cr);
+}
+
+}  // namespace
+
+DeviceBox BoxOf(const Rect& device, const DeviceBox& limit) {
+  if (device.IsEmpty() || !std::isfinite(device.x0) || !std::isfinite(device.y0) ||
+      !std::isfinite(device.x1) || !std::isfinite(device.y1))
+    return {};
+  auto clampTo = [](double v, int lo, int hi) {
+    return static_cast<int>(std::clamp(v, static_cast<double>(lo), static_cast<double>(hi)));
+  };
+  DeviceBox box{clampTo(std::floor(device.x0) - 1, limit.x0, limit.x1),
+                clampTo(std::floor(device.y0) - 1, limit.y0, limit.y1),
+                clampTo(std::ceil(device.x1) + 1, limit.x0, limit.x1),
+                clampTo(std::ceil(device.y1) + 1, limit.y0, limit.y1)};
+  if (box.x1 <= box.x0 || box.y1 <= box.y0) return {};
+  return box;
+}
+
+void RenderBand(const DisplayList& list, cairo_t* cr, int top, int rows) {
+  const int bottom = top + rows;
+  if (list.page.Misses(top, bottom)) return;
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_rectangle(cr, list.page.x0, list.page.y0 - top, list.page.x1 - list.page.x0,
+                  list.page.y1 - list.page.y0);
+  cairo_clip(cr);
+  // Groups entered in this band, to close them in order.
+  std::vector<uint32_t> open;
+  for (uint32_t i = 0; i < list.ops.size(); ++i) {
+    const DrawOp& op = list.ops[i];
+    switch (op.type) {
+      case DrawOp::Type::kPath:
+        if (!op.box.Misses(top, bottom)) DrawPath(cr, op, top);
+        break;
+      case DrawOp::Type::kBeginGroup:
+        if (op.box.Misses(top, bottom)) {
+          i = op.end;  // the whole group lies outside the band
+        } else {
+          BeginGroup(cr, op, top);
+          open.push_back(i);
+        }
+        break;
+      case DrawOp::Type::kEndGroup:
+        if (!open.empty()) {
+          EndGroups(cr, list.ops[open.back()], list.ops[open.back()].opacity < 1, top);
+          open.pop_back();
+        }
+        break;
+    }
+  }
+  cairo_restore(cr);
+}
+
+}  // namespace kx::maker

@@ -1,0 +1,16 @@
+// Rows of a rendered band (cairo RGB24: one 32-bit xRGB word a pixel) as the printer's 8-bit
+// samples: sRGB, sGray (0 black) or CMYK (0 no ink; full black generation, no colour profile).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kx::maker {
+
+// Bytes the output buffer must have beyond rows × width × channels.
+inline constexpr std::size_t kRowSlack = 4;
+
+void ConvertRows(const uint8_t* band, int stride, uint32_t width, uint32_t rows, uint32_t channels,
+                 uint8_t* out);
+
+}  // namespace kx::maker

@@ -1,0 +1,67 @@
+#include "markup_events.h"
+
+#include <libxml/parser.h>
+
+#include <cstring>
+#include <vector>
+
+namespace kx::maker::test {
+namespace {
+
+struct Feed {
+  PageBuilder* builder = nullptr;
+  xmlParserCtxtPtr ctxt = nullptr;
+  std::string current;
+  bool open = false;
+  bool failed = false;
+};
+
+void Start(void* user, const xmlChar* name, const xmlChar** atts) {
+  auto* f = static_cast<Feed*>(user);
+  if (f->failed) return;
+  const char* element = reinterpret_cast<const char*>(name);
+  f->current = element;
+  f->open = true;
+  bool ok = f->builder->StartElement(element);
+  std::vector<const xmlChar*> list;
+  for (int i = 0; atts && atts[i]; i += 2) list.push_back(atts[i]);
+  for (std::size_t i = list.size(); ok && i-- > 0;)
+    ok = f->builder->Attribute(reinterpret_cast<const char*>(atts[2 * i]),
+                               reinterpret_cast<const char*>(atts[2 * i + 1]));
+  if (!ok) f->failed = true, xmlStopParser(f->ctxt);
+}
+
+void End(void* user, const xmlChar* name) {
+  auto* f = static_cast<Feed*>(user);
+  if (f->failed) return;
+  const char* element = reinterpret_cast<const char*>(name);
+  const bool ok =
+      f->open && f->current == element ? f->builder->EndCurrent() : f->builder->EndElement(element);
+  f->open = false;
+  if (!ok) f->failed = true, xmlStopParser(f->ctxt);
+}
+
+}  // namespace
+
+bool FeedMarkup(PageBuilder& builder, const std::string& xml) {
+  xmlSAXHandler handler;
+  std::memset(&handler, 0, sizeof handler);
+  handler.startElement = Start;
+  handler.endElement = End;
+  handler.initialized = 1;
+  Feed feed;
+  feed.builder = &builder;
+  feed.ctxt = xmlCreatePushParserCtxt(&handler, &feed, nullptr, 0, "page");
+  const int status = xmlParseChunk(feed.ctxt, xml.data(), static_cast<int>(xml.size()), 1);
+  const bool wellFormed = feed.ctxt->wellFormed;
+  xmlFreeParserCtxt(feed.ctxt);
+  return !feed.failed && status == 0 && wellFormed;
+}
+
+std::string Page(const std::string& body, const std::string& size) {
+  return "<FixedPage xmlns=\"http://schemas.microsoft.com/xps/2005/06\" "
+         "xmlns:x=\"http://schemas.microsoft.com/xps/2005/06/resourcedictionary-key\" " +
+         size + ">" + body + "</FixedPage>";
+}
+
+}  // namespace kx::maker::test
