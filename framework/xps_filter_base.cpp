@@ -1,5 +1,6 @@
 #include "xps_filter_base.h"
 
+#include "connect_streams.h"
 #include "kx/hresult_error.h"
 #include "objbase.h"
 
@@ -85,26 +86,7 @@ HRESULT XpsFilterBase::DispatchPart(IUnknown* part) {
 }
 
 HRESULT XpsFilterBase::ConnectStreams() {
-  reader_.Reset();
-  writer_.Reset();
-  if (!communicator_) return E_PENDING;
-
-  void* rawReader = nullptr;
-  void* rawWriter = nullptr;
-  HRESULT hr = communicator_->RequestReader(&rawReader);
-  if (SUCCEEDED(hr)) hr = communicator_->RequestWriter(&rawWriter);
-  // The communicator hands out counted references; adopt them so that they are released.
-  auto reader = ComPtr<IUnknown>::Attach(static_cast<IUnknown*>(rawReader));
-  auto writer = ComPtr<IUnknown>::Attach(static_cast<IUnknown*>(rawWriter));
-  if (FAILED(hr)) return hr;
-
-  if (FAILED(reader.As(reader_)) || FAILED(writer.As(writer_))) {
-    reader_.Reset();
-    writer_.Reset();
-    if (managerControl_) managerControl_->RequestShutdown(E_FAIL, nullptr);
-    return E_FAIL;
-  }
-  return S_OK;
+  return kx::ConnectStreams(communicator_.Get(), managerControl_.Get(), &reader_, &writer_);
 }
 
 HRESULT XpsFilterBase::OnXpsDocument(IXpsDocument* document) {

@@ -39,6 +39,9 @@ BOOL FreeLibrary(HMODULE hLibModule);
 // A null module is the running program. Returns the length copied without the terminator;
 // a buffer too small gets a cut, terminated path, the length nSize and ERROR_INSUFFICIENT_BUFFER.
 DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize);
+// The directory LoadLibraryW searches first for a file name without a directory (then the
+// loader's usual places); null or empty clears it. Backslashes may separate its components.
+BOOL SetDllDirectoryW(LPCWSTR lpPathName);
 }
 
 // Local memory: fixed blocks of the process heap (the handle is the block's address).

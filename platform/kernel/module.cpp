@@ -3,9 +3,11 @@
 #include <dlfcn.h>
 #include <link.h>
 #include <unistd.h>
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "kx/utf16.h"
@@ -46,6 +48,26 @@ std::string AbsolutePath(const char* file) {
   return realpath(file, resolved) ? std::string(resolved) : std::string(file);
 }
 
+std::mutex dllDirectoryMutex;
+std::string dllDirectory;  // as a shared object path, without a trailing slash
+
+// dlopen of a module file name: a bare name is looked for in the DLL directory first.
+void* OpenSharedObject(const std::string& path) {
+  if (path.find('/') == std::string::npos) {
+    std::string directory;
+    {
+      std::lock_guard lock(dllDirectoryMutex);
+      directory = dllDirectory;
+    }
+    if (!directory.empty()) {
+      const std::string candidate = directory + "/" + path;
+      if (access(candidate.c_str(), F_OK) == 0)
+        return dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
+  }
+  return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
 }  // namespace
 
 extern "C" {
@@ -56,7 +78,7 @@ HMODULE LoadLibraryW(LPCWSTR lpLibFileName) {
     return nullptr;
   }
   const std::string path = kx::SharedObjectPath(lpLibFileName);
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* handle = OpenSharedObject(path);
   if (!handle) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
@@ -117,6 +139,15 @@ DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize) {
   std::memcpy(lpFilename, wide.data(), wide.size() * sizeof(WCHAR));
   lpFilename[wide.size()] = 0;
   return static_cast<DWORD>(wide.size());
+}
+
+BOOL SetDllDirectoryW(LPCWSTR lpPathName) {
+  std::string directory = lpPathName ? kx::Utf16ToUtf8(lpPathName) : std::string();
+  std::replace(directory.begin(), directory.end(), '\\', '/');
+  while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
+  std::lock_guard lock(dllDirectoryMutex);
+  dllDirectory = std::move(directory);
+  return TRUE;
 }
 
 }  // extern "C"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "byte_output_stream.h"
+#include "driver_settings.h"
 #include "filter_link.h"
 #include "filter_module.h"
 #include "hresult_text.h"
@@ -17,6 +18,7 @@
 #include "part_pump.h"
 #include "part_queue.h"
 #include "print_class_factory.h"
+#include "progress_report.h"
 #include "property_bag.h"
 #include "spooled_job.h"
 #include "ticket_stream_factory.h"
@@ -67,6 +69,7 @@ class JobRun final : public JobControl {
   ComPtr<xps::PackageWriter> packageWriter_;
   ComPtr<PartQueue> packageQueue_;  // from the last filter to the package writer
   ComPtr<ByteOutputStream> byteOutput_;
+  ComPtr<ProgressReport> progress_;  // counts the pages of printer data
   std::vector<FilterSlot> filters_;
 
   std::mutex mutex_;
@@ -91,7 +94,7 @@ PrintJobResult JobRun::Run() {
   }
 
   RunThreads();
-  const unsigned pages = packageWriter_ ? packageWriter_->PagesWritten() : 0;
+  const unsigned pages = packageWriter_ ? packageWriter_->PagesWritten() : progress_->Pages();
   if (stopped_) return {hr_, message_, pages};
   if (packageWriter_ && !packageWriter_->Completed())
     return {E_UNEXPECTED, "the output package was not completed", pages};
@@ -118,6 +121,7 @@ void JobRun::Prepare() {
   bag_->SetString(u"PrinterName", Utf8ToUtf16(options_.printerName));
   spooledJob_.emplace(options_.printerName, options_.input);
   bag_->SetUInt(u"PrintJobId", spooledJob_->Id());
+  if (options_.onJobStarted) options_.onJobStarted(spooledJob_->Id());
   bag_->SetUnknown(u"PerUserPrintTicket",
                    CreateTicketStreamFactory(LoadTicketFile(options_.userTicket)).Get());
 
@@ -132,6 +136,11 @@ void JobRun::Prepare() {
   reader_ = xps::OpenPackageReader(options_.input, log_, readerOptions);
 
   CreateOutput(options_.config.filters[static_cast<std::size_t>(last)]);
+  // The driver's own values; and the pages of printer data counted for the progress display
+  // (an XPS output counts its pages as it writes them).
+  AddDriverSettings(DriverSettingsPath(options_.config.path), *bag_.Get());
+  progress_ = MakeComObject<ProgressReport>(byteOutput_ ? options_.onPage : nullptr);
+  bag_->SetUnknown(u"ProgressReport", progress_.Get());
   LoadFilters();
 }
 

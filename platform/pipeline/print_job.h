@@ -30,12 +30,14 @@ struct PrintJobOptions {
   std::string printerName = "Kexley Inkjet";
   std::size_t queueCapacity = 16;        // parts waiting between two filters
   std::function<void(unsigned)> onPage;  // after each page written, from a job thread
+  // Once the job is known to the spooler, before any filter runs: its id.
+  std::function<void(ULONG)> onJobStarted;
 };
 
 struct PrintJobResult {
   HRESULT hr = S_OK;
   std::string message;  // one line naming the cause; empty on success
-  unsigned pages = 0;   // pages written
+  unsigned pages = 0;   // pages written (printer data: pages the last filter took in)
 };
 
 PrintJobResult RunPrintJob(const PrintJobOptions& options);

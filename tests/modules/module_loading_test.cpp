@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <string>
 
 #include "fake_parts.h"
@@ -182,12 +184,16 @@ FilterRun RunFilter(const ModuleRecord& record) {
 }
 
 TEST_P(ModuleTest, RunsAJob) {
+  const bool rip = std::string(GetParam().name) == "kxrip";
+  // A driver directory without the maker's libraries: the rip filter refuses the job at once.
+  if (rip) setenv("KX_DRIVER_DIR", "/nonexistent/kx-driver", 1);
   const FilterRun run = RunFilter(GetParam());
-  EXPECT_EQ(run.finished, 1);
-  if (std::string(GetParam().name) == "kxrip") {
-    EXPECT_EQ(run.result, E_NOTIMPL);  // printing comes with the converter
+  if (rip) {
+    unsetenv("KX_DRIVER_DIR");
+    EXPECT_EQ(run.result, E_FAIL);
     return;
   }
+  EXPECT_EQ(run.finished, 1);
   EXPECT_EQ(run.result, S_OK);
   EXPECT_THAT(run.sent, ::testing::ElementsAre("sequence /FDS.fdseq", "document /FD.fdoc",
                                                "unknown /F.odttf", "page /1.fpage"));

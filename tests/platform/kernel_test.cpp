@@ -105,6 +105,20 @@ TEST(Modules, AMissingModuleIsAnError) {
   EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
 }
 
+TEST(Modules, ABareNameIsLookedForInTheDllDirectoryFirst) {
+  EXPECT_EQ(LoadLibraryW(u"KXLAYOUT.DLL"), nullptr);  // not on the loader's path
+  // Components joined with a backslash, as a driver directory and its "3" would be.
+  std::string directory = KX_MODULE_DIR;
+  const std::size_t last = directory.rfind('/');
+  directory[last] = '\\';
+  ASSERT_TRUE(SetDllDirectoryW(kx::Utf8ToUtf16(directory + "\\").c_str()));
+  HMODULE module = LoadLibraryW(u"KXLAYOUT.DLL");
+  EXPECT_NE(module, nullptr);
+  if (module) FreeLibrary(module);
+  ASSERT_TRUE(SetDllDirectoryW(nullptr));
+  EXPECT_EQ(LoadLibraryW(u"KXLAYOUT.DLL"), nullptr);
+}
+
 TEST(Modules, TheNullModuleIsTheProgram) {
   WCHAR name[MAX_PATH];
   const DWORD length = GetModuleFileNameW(nullptr, name, MAX_PATH);

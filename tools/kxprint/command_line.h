@@ -18,6 +18,7 @@ struct CommandLine {
   std::string printer;
   std::string driver;
   std::string stopAfter;
+  std::string format;  // "xps" or "pwg"; empty: from the output file's extension
   bool trace = false;
   bool help = false;
   bool version = false;
@@ -33,8 +34,8 @@ struct OptionSpec {
 };
 
 inline constexpr OptionSpec kOptions[] = {
-    {"--output", "-o", "FILE", "the XPS document to write (required)", &CommandLine::output,
-     nullptr},
+    {"--output", "-o", "FILE", "the file to write: XPS, or PWG Raster (required)",
+     &CommandLine::output, nullptr},
     {"--ticket", "", "FILE", "a job print ticket, attached to the document sequence",
      &CommandLine::ticket, nullptr},
     {"--user-ticket", "", "FILE", "the per-user print ticket (default: the driver's default)",
@@ -45,6 +46,10 @@ inline constexpr OptionSpec kOptions[] = {
      &CommandLine::driver, nullptr},
     {"--stop-after", "", "FILTER", "run the chain up to and including this filter",
      &CommandLine::stopAfter, nullptr},
+    {"--format", "", "xps|pwg",
+     "what to write: XPS, or PWG Raster printer data through kxrip (default: pwg for a .pwg "
+     "output, else xps)",
+     &CommandLine::format, nullptr},
     {"--trace", "", "", "print the filter modules' trace events", nullptr, &CommandLine::trace},
     {"--help", "-h", "", "show this help and exit", nullptr, &CommandLine::help},
     {"--version", "", "", "show the version and exit", nullptr, &CommandLine::version},

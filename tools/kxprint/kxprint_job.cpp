@@ -1,16 +1,22 @@
 #include "kxprint_job.h"
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 
+#include "interrupt_watch.h"
 #include "kx/module_identities.h"
 #include "kx/trace_controller.h"
 #include "kx/utf16.h"
+#include "output_kind.h"
 #include "package_error.h"
 #include "print_job.h"
 #include "prntvpt.h"
 #include "ticket_tools.h"
 #include "winbase.h"
+#include "winspool.h"
 
 namespace kx::kxprint {
 namespace {
@@ -18,10 +24,16 @@ namespace {
 constexpr ULONG kModuleEventsFlag = 0x4;
 constexpr UCHAR kTraceLevel = 4;
 
-std::string FilterNames(const pipeline::PipelineConfig& config) {
-  std::string names;
-  for (const auto& filter : config.filters) names += (names.empty() ? "" : ", ") + filter.name;
-  return names;
+// The maker's printer-control library where the rip filter loads it from (the driver
+// directory's "3"), when it is not there; empty when it is.
+std::string MissingMakerLibrary() {
+  WCHAR directory[MAX_PATH] = {};
+  DWORD needed = 0;
+  if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(directory),
+                                  sizeof directory, &needed))
+    return "the driver directory";
+  const std::string library = Utf16ToUtf8(directory) + "/3/kxprnctl.so";
+  return access(library.c_str(), F_OK) == 0 ? std::string() : library;
 }
 
 // Enables the modules' trace providers for the job and prints what they emitted.
@@ -93,7 +105,8 @@ Outcome RunTicketCommand(const CommandLine& line, std::FILE* out) {
   return {};
 }
 
-Outcome RunKxprint(const CommandLine& line, std::FILE* diagnostics, bool showProgress) {
+Outcome RunKxprint(const CommandLine& line, std::FILE* diagnostics, bool showProgress,
+                   InterruptWatch* interrupts) {
   // The print ticket service finds the device description through the same directory.
   if (!line.driver.empty()) setenv("KX_DRIVER_DIR", line.driver.c_str(), 1);
   if (!line.ticketCommand.empty()) return RunTicketCommand(line, stdout);
@@ -104,10 +117,15 @@ Outcome RunKxprint(const CommandLine& line, std::FILE* diagnostics, bool showPro
   } catch (const xps::PackageError& error) {
     return {kExitJobFailed, error.message};
   }
-  options.lastFilter = pipeline::LastFilterToRun(options.config, line.stopAfter);
-  if (options.lastFilter < 0)
-    return {kExitUsage, "--stop-after: no filter named '" + line.stopAfter + "' (the chain is " +
-                            FilterNames(options.config) + ")"};
+  const LastFilter last = ChooseLastFilter(line, options.config);
+  if (last.index < 0) return {kExitUsage, last.error};
+  options.lastFilter = last.index;
+  if (!options.config.filters[static_cast<std::size_t>(last.index)].producesXps) {
+    const std::string missing = MissingMakerLibrary();
+    if (!missing.empty())
+      return {kExitJobFailed,
+              "printer data needs the maker's libraries: " + missing + " is missing"};
+  }
 
   options.input = line.input;
   options.output = line.output;
@@ -122,12 +140,22 @@ Outcome RunKxprint(const CommandLine& line, std::FILE* diagnostics, bool showPro
       progressShown = true;
     };
 
+  if (interrupts)
+    options.onJobStarted = [interrupts, printer = Utf8ToUtf16(options.printerName)](ULONG id) {
+      interrupts->JobStarted(printer, id);
+    };
+
   pipeline::PrintJobResult result;
   {
     std::optional<TraceSession> trace;
     if (line.trace) trace.emplace(diagnostics);
     result = pipeline::RunPrintJob(options);
     if (progressShown) std::fputc('\n', diagnostics);
+  }
+  if (interrupts && interrupts->Interrupted()) {
+    // A job that ran to its end before anything checked for the cancellation is dropped too.
+    if (SUCCEEDED(result.hr)) std::remove(options.output.c_str());
+    return {kExitInterrupted, "interrupted: the job was cancelled and nothing was written"};
   }
   if (FAILED(result.hr)) return {kExitJobFailed, result.message};
   return {};

@@ -19,8 +19,14 @@ struct Outcome {
   std::string message;  // the one line to print when the command did not succeed
 };
 
+inline constexpr int kExitInterrupted = 130;
+
+class InterruptWatch;
+
 // Progress ("N pages") and trace events go to `diagnostics`; progress only when `showProgress`.
-Outcome RunKxprint(const CommandLine& line, std::FILE* diagnostics, bool showProgress);
+// With a watch, Ctrl-C cancels the job and nothing is written.
+Outcome RunKxprint(const CommandLine& line, std::FILE* diagnostics, bool showProgress,
+                   InterruptWatch* interrupts = nullptr);
 
 // The ticket commands: the result goes to `out`.
 Outcome RunTicketCommand(const CommandLine& line, std::FILE* out);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "command_line.h"
+#include "interrupt_watch.h"
 #include "kxprint_job.h"
 
 int main(int argc, char** argv) {
@@ -23,7 +24,9 @@ int main(int argc, char** argv) {
     std::printf("kxprint %s\n", KX_VERSION);
     return kExitSuccess;
   }
-  const Outcome outcome = RunKxprint(parsed.commandLine, stderr, isatty(STDERR_FILENO) == 1);
+  InterruptWatch interrupts;  // before the job starts any thread
+  const Outcome outcome =
+      RunKxprint(parsed.commandLine, stderr, isatty(STDERR_FILENO) == 1, &interrupts);
   if (outcome.exitCode != kExitSuccess) {
     std::fprintf(stderr, "kxprint: %s\n", outcome.message.c_str());
     if (outcome.exitCode == kExitUsage) std::fputs("Try 'kxprint --help'.\n", stderr);

@@ -1,0 +1,19 @@
+// The resource functions kxrip exports for the converter library: each reads a part of the
+// current page, into a buffer from the converter's own allocate function. They return 1 on
+// success; on failure 0 with a null buffer (and a zero count), having released what they
+// allocated.
+#pragma once
+
+#include "kxmaker.h"
+
+extern "C" {
+// A font part's bytes as stored.
+BOOL GetXPSFontData(KxAllocate allocate, KxRelease release, IFixedPage* page, const char* uri,
+                    void* unused1, void* unused2, BYTE** buffer, DWORD* size);
+// A colour profile part's bytes as stored.
+BOOL GetXPSICCData(KxAllocate allocate, KxRelease release, IFixedPage* page, const char* uri,
+                   void* unused1, void* unused2, BYTE** buffer, DWORD* size);
+// A decoded image. Not built yet (it needs the imaging component): always fails.
+BOOL GetXPSImageData(KxAllocate allocate, KxRelease release, IFixedPage* page, const char* uri,
+                     void* unused1, void* unused2, BYTE** buffer);
+}

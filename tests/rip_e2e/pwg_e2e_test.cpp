@@ -1,0 +1,234 @@
+// kxprint to PWG Raster through the whole chain and the maker's libraries, read back as a
+// printer would with libcups' raster reader: page count, page size, colour space, and what is
+// drawn where.
+#include <cups/raster.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "package_builder.h"
+
+namespace kx::test {
+namespace {
+
+std::string Quote(const std::string& text) { return "'" + text + "'"; }
+
+struct Command {
+  int status;
+  std::string errors;
+};
+
+Command Kxprint(const std::string& arguments) {
+  const std::string errors = TemporaryPath("stderr.txt");
+  const int raw = std::system(
+      (Quote(KXPRINT) + " " + arguments + " 2>" + Quote(errors) + " >/dev/null").c_str());
+  std::ifstream file(errors);
+  std::stringstream text;
+  text << file.rdbuf();
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text.str()};
+}
+
+struct RasterPage {
+  cups_page_header2_t header;
+  std::vector<unsigned char> pixels;  // the whole bitmap, BytesPerLine a row
+
+  // The pixel's samples (1, 3 or 4 bytes at 8 bits).
+  std::vector<int> At(unsigned x, unsigned y) const {
+    const unsigned samples = header.cupsBitsPerPixel / 8;
+    const std::size_t at = std::size_t{y} * header.cupsBytesPerLine + std::size_t{x} * samples;
+    return std::vector<int>(pixels.begin() + static_cast<std::ptrdiff_t>(at),
+                            pixels.begin() + static_cast<std::ptrdiff_t>(at + samples));
+  }
+  bool IsWhite(const std::vector<int>& pixel) const {
+    const int white = header.cupsColorSpace == CUPS_CSPACE_CMYK ? 0 : 255;
+    return std::all_of(pixel.begin(), pixel.end(), [&](int v) { return v == white; });
+  }
+  // The share of pixels that are not white, of every fourth pixel both ways.
+  double Inked() const {
+    std::size_t inked = 0, seen = 0;
+    for (unsigned y = 0; y < header.cupsHeight; y += 4)
+      for (unsigned x = 0; x < header.cupsWidth; x += 4, ++seen) inked += !IsWhite(At(x, y));
+    return seen ? static_cast<double>(inked) / static_cast<double>(seen) : 0;
+  }
+};
+
+std::vector<RasterPage> ReadRaster(const std::string& path) {
+  std::vector<RasterPage> pages;
+  const int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return pages;
+  cups_raster_t* raster = cupsRasterOpen(fd, CUPS_RASTER_READ);
+  RasterPage page{};
+  while (raster && cupsRasterReadHeader2(raster, &page.header)) {
+    page.pixels.assign(std::size_t{page.header.cupsBytesPerLine} * page.header.cupsHeight, 0);
+    for (unsigned y = 0; y < page.header.cupsHeight; ++y)
+      if (cupsRasterReadPixels(raster,
+                               page.pixels.data() + std::size_t{y} * page.header.cupsBytesPerLine,
+                               page.header.cupsBytesPerLine) != page.header.cupsBytesPerLine)
+        ADD_FAILURE() << path << ": page " << pages.size() + 1 << " cut short at row " << y;
+    pages.push_back(std::move(page));
+    page = {};
+  }
+  if (raster) cupsRasterClose(raster);
+  close(fd);
+  return pages;
+}
+
+// An A4 document of the test's own: page 1 a red square one inch from the top left corner, one
+// inch wide; page 2 a blue band from 500 to 600 units down (3125 to 3750 pixels at 600 dpi).
+std::string MakeDocument() {
+  XpsSpec spec;
+  spec.withFont = false;
+  spec.withTickets = false;
+  std::vector<ZipItem> items = MakeXpsItems(spec);
+  const std::string start =
+      "<FixedPage Width=\"793.7\" Height=\"1122.5\" "
+      "xmlns=\"http://schemas.microsoft.com/xps/2005/06\" xml:lang=\"en-US\">";
+  FindItem(items, "Documents/1/Pages/1.fpage")->content =
+      start + "<Path Data=\"M 96,96 L 192,96 L 192,192 L 96,192 Z\" Fill=\"#FF0000\"/></FixedPage>";
+  FindItem(items, "Documents/1/Pages/2.fpage")->content =
+      start +
+      "<Path Data=\"M 0,500 L 793.7,500 L 793.7,600 L 0,600 Z\" Fill=\"#0000FF\"/>"
+      "</FixedPage>";
+  std::string document = FindItem(items, "Documents/1/FixedDocument.fdoc")->content;
+  for (std::size_t at = document.find("Width=\"816\" Height=\"1056\""); at != std::string::npos;
+       at = document.find("Width=\"816\" Height=\"1056\""))
+    document.replace(at, 25, "Width=\"793.7\" Height=\"1122.5\"");
+  FindItem(items, "Documents/1/FixedDocument.fdoc")->content = document;
+  const std::string path = TemporaryPath("made.xps");
+  WriteZip(path, items);
+  return path;
+}
+
+// A4 at the default 600 dpi.
+void ExpectA4(const RasterPage& page) {
+  EXPECT_EQ(page.header.HWResolution[0], 600u);
+  EXPECT_EQ(page.header.HWResolution[1], 600u);
+  EXPECT_NEAR(page.header.PageSize[0], 595.0, 1.0);
+  EXPECT_NEAR(page.header.PageSize[1], 842.0, 1.0);
+  EXPECT_NEAR(page.header.cupsWidth, 4961.0, 1.0);
+  EXPECT_NEAR(page.header.cupsHeight, 7016.0, 1.0);
+}
+
+TEST(PwgRaster, ADocumentOfOurOwnLandsWhereItIsDrawn) {
+  const std::string output = TemporaryPath("made.pwg");
+  const Command command = Kxprint(Quote(MakeDocument()) + " -o " + Quote(output));
+  ASSERT_EQ(command.status, 0) << command.errors;
+
+  const std::vector<RasterPage> pages = ReadRaster(output);
+  ASSERT_EQ(pages.size(), 2u);
+  for (const RasterPage& page : pages) {
+    ExpectA4(page);
+    EXPECT_EQ(page.header.cupsColorSpace, CUPS_CSPACE_SRGB);
+    EXPECT_EQ(page.header.cupsNumColors, 3u);
+  }
+  // 96 page units are an inch: the square spans 600 to 1200 device pixels both ways.
+  EXPECT_EQ(pages[0].At(900, 900), (std::vector<int>{255, 0, 0}));
+  EXPECT_TRUE(pages[0].IsWhite(pages[0].At(1300, 900)));
+  EXPECT_TRUE(pages[0].IsWhite(pages[0].At(900, 1300)));
+  EXPECT_NEAR(pages[0].Inked(), 600.0 * 600 / (4961.0 * 7016), 0.002);
+  EXPECT_EQ(pages[1].At(2480, 3437), (std::vector<int>{0, 0, 255}));
+  EXPECT_TRUE(pages[1].IsWhite(pages[1].At(2480, 2500)));
+}
+
+// Real documents with vector content: every page comes out, at the ticket's paper size and
+// 600 dpi, with something on it. The remote dictionary's brushes reach the converter through
+// the rip filter's dictionary feed.
+TEST(PwgRaster, FixturesComePageForPageAndNotBlank) {
+  const std::pair<const char*, std::size_t> fixtures[] = {
+      {"mxdc-oxps-remote-dict-1p.oxps", 1},
+      {"office-powerpoint-gradients-opacitymask-3p.xps", 3},
+  };
+  for (const auto& [name, count] : fixtures) {
+    SCOPED_TRACE(name);
+    const std::string input = std::string(KX_FIXTURE_DIR) + "/" + name;
+    if (access(input.c_str(), R_OK) != 0) GTEST_SKIP() << "no fixture " << input;
+    const std::string output = TemporaryPath("fixture.pwg");
+    const Command command = Kxprint(Quote(input) + " -o " + Quote(output));
+    ASSERT_EQ(command.status, 0) << command.errors;
+    const std::vector<RasterPage> pages = ReadRaster(output);
+    ASSERT_EQ(pages.size(), count);
+    for (const RasterPage& page : pages) {
+      EXPECT_EQ(page.header.HWResolution[0], 600u);
+      EXPECT_NEAR(page.header.cupsWidth, page.header.PageSize[0] * 600.0 / 72,
+                  10.0);  // whole points
+      EXPECT_NEAR(page.header.cupsHeight, page.header.PageSize[1] * 600.0 / 72, 10.0);
+      EXPECT_GT(page.Inked(), 0.001);
+    }
+  }
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+// A copy of the driver directory whose settings ask for other colour planes.
+std::string DriverWithPlanes(int planes) {
+  const std::string directory = TemporaryPath("");
+  std::string config = ReadFile(KX_DRIVER_DIR "/pipeline_config.xml");
+  const std::size_t at = config.find("moduleDirectory=\"") + 17;
+  config.replace(at, config.find('"', at) - at, KX_MODULE_DIR);
+  std::ofstream(directory + "pipeline_config.xml") << config;
+  for (const char* file : {"print_capabilities.xml", "default_ticket.xml"})
+    std::ofstream(directory + file) << ReadFile(std::string(KX_DRIVER_DIR "/") + file);
+  std::string settings = ReadFile(KX_DRIVER_DIR "/driver_settings");
+  const std::size_t planesAt = settings.find("OutputPlanes=") + 13;
+  settings.replace(planesAt, 1, std::to_string(planes));
+  std::ofstream(directory + "driver_settings") << settings;
+  EXPECT_EQ(symlink(KX_DRIVER_DIR "/3", (directory + "3").c_str()), 0);
+  return directory;
+}
+
+TEST(PwgRaster, TheDriverSettingsChooseGrayOrCmyk) {
+  struct Case {
+    int planes;
+    unsigned colorSpace, colors;
+  } cases[] = {
+      {1, CUPS_CSPACE_SW, 1},
+      {4, CUPS_CSPACE_CMYK, 4},
+  };
+  const std::string input = MakeDocument();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.planes);
+    const std::string output = TemporaryPath("planes.pwg");
+    const Command command = Kxprint("--driver " + Quote(DriverWithPlanes(c.planes)) + " " +
+                                    Quote(input) + " -o " + Quote(output));
+    ASSERT_EQ(command.status, 0) << command.errors;
+    const std::vector<RasterPage> pages = ReadRaster(output);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].header.cupsColorSpace, c.colorSpace);
+    EXPECT_EQ(pages[0].header.cupsNumColors, c.colors);
+    EXPECT_FALSE(pages[0].IsWhite(pages[0].At(900, 900)));
+    EXPECT_TRUE(pages[0].IsWhite(pages[0].At(1300, 900)));
+  }
+}
+
+TEST(PwgRaster, AMalformedPageFailsTheJobWithOneLineAndNoOutput) {
+  XpsSpec spec;
+  spec.withFont = false;
+  std::vector<ZipItem> items = MakeXpsItems(spec);
+  FindItem(items, "Documents/1/Pages/2.fpage")->content =
+      "<FixedPage Width=\"816\" Height=\"1056\" xmlns=\"http://schemas.microsoft.com/xps/2005/06\">"
+      "<Path Fill=\"#FF0000\"></Canvas></FixedPage>";
+  const std::string input = TemporaryPath("malformed.xps");
+  WriteZip(input, items);
+  const std::string output = TemporaryPath("malformed.pwg");
+
+  const Command command = Kxprint(Quote(input) + " -o " + Quote(output));
+
+  EXPECT_EQ(command.status, 1);
+  EXPECT_TRUE(command.errors.starts_with("kxprint: ")) << command.errors;
+  EXPECT_EQ(std::count(command.errors.begin(), command.errors.end(), '\n'), 1) << command.errors;
+  EXPECT_NE(access(output.c_str(), F_OK), 0);
+}
+
+}  // namespace
+}  // namespace kx::test
