@@ -1,6 +1,7 @@
 #include "fixed_page.h"
 
 #include "kx/unique_bstr.h"
+#include "part_factory.h"
 #include "part_name.h"
 #include "part_write_stream.h"
 
@@ -64,8 +65,10 @@ HRESULT FixedPagePart::GetWriteStream(IPrintWriteStream** stream) {
   *stream = nullptr;
   return HResultBoundary([&] {
     ComPtr<FixedPagePart> self(this);
-    return CreatePartWriteStream(
-               [self](ContentPtr content) { self->SetContent(std::move(content)); })
+    return CreatePartWriteStream([self](ContentPtr content) {
+             self->SetContent(std::move(content));
+             PreferFastDeflate(self.Get());
+           })
         .CopyTo(stream);
   });
 }

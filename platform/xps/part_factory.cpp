@@ -110,6 +110,8 @@ HRESULT CreateEmptyPart(const WCHAR* uri, REFIID riid, void** part, IPrintWriteS
     if (!created) return E_NOINTERFACE;
     ComPtr<IKxPackagePart> target;
     created.As(target);
+    ComPtr<IPartBase> base;
+    if (SUCCEEDED(created.As(base))) PreferFastDeflate(base.Get());
     ComPtr<IPrintWriteStream> writer = CreatePartWriteStream(
         [target](ContentPtr content) { target->SetContent(std::move(content)); });
     const HRESULT hr = created->QueryInterface(riid, part);
@@ -117,6 +119,12 @@ HRESULT CreateEmptyPart(const WCHAR* uri, REFIID riid, void** part, IPrintWriteS
     *stream = writer.Detach();
     return S_OK;
   });
+}
+
+void PreferFastDeflate(IPartBase* part) {
+  EXpsCompressionOptions compression = Compression_Normal;
+  if (SUCCEEDED(part->GetPartCompression(&compression)) && compression == Compression_Normal)
+    part->SetPartCompression(Compression_Fast);
 }
 
 }  // namespace kx::xps

@@ -24,4 +24,9 @@ ComPtr<IUnknown> CreateResourcePart(std::string name, std::string contentType, C
 // (E_NOINTERFACE). The part's content is what the stream holds when it is closed.
 HRESULT CreateEmptyPart(const WCHAR* uri, REFIID riid, void** part, IPrintWriteStream** stream);
 
+// Content a filter writes is deflated fast: it is written once, on its way to the printer, and
+// deflating it at the normal level costs more than the filter that made it. A stored part stays
+// stored.
+void PreferFastDeflate(IPartBase* part);
+
 }  // namespace kx::xps

@@ -179,5 +179,30 @@ TEST(PackageWriter, OutOfOrderOrMissingPartsFailAndLeaveThePackageIncomplete) {
   EXPECT_THROW(xps::PackageWriter::Create("/nonexistent/dir/out.xps", log), xps::PackageError);
 }
 
+TEST(PackageWriter, ContentAFilterWritesIsDeflatedFastUnlessItsPartIsStored) {
+  auto writer = xps::PackageWriter::Create(TemporaryPath("out.xps"), nullptr);
+  const auto compressionOf = [](IPartBase* part) {
+    EXpsCompressionOptions compression = Compression_NotCompressed;
+    EXPECT_EQ(part->GetPartCompression(&compression), S_OK);
+    return compression;
+  };
+  ComPtr<IFixedPage> page;
+  ASSERT_EQ(NewPart(writer.Get(), u"/p.fpage", "<FixedPage/>", page), S_OK);
+  EXPECT_EQ(compressionOf(page.Get()), Compression_Fast);
+
+  // Rewritten in place: a page read deflated is deflated fast, a stored one stays stored.
+  for (const auto& [before, after] :
+       {std::pair{Compression_Normal, Compression_Fast},
+        std::pair{Compression_NotCompressed, Compression_NotCompressed},
+        std::pair{Compression_Small, Compression_Small}}) {
+    ASSERT_EQ(page->SetPartCompression(before), S_OK);
+    ComPtr<IPrintWriteStream> stream;
+    ASSERT_EQ(page->GetWriteStream(stream.ReleaseAndGetAddressOf()), S_OK);
+    EXPECT_EQ(compressionOf(page.Get()), before);  // the content is still the old one
+    stream->Close();
+    EXPECT_EQ(compressionOf(page.Get()), after);
+  }
+}
+
 }  // namespace
 }  // namespace kx::test

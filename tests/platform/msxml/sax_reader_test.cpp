@@ -129,6 +129,33 @@ TEST_F(SaxReaderTest, ReportsQualifiedNamesAndNamespaceDeclarationsAsAttributesI
   EXPECT_EQ(handler->events, expected);
 }
 
+// Declarations are placed by reading the start tag as written: values holding ">", "/" or
+// declaration-like text, either quote, blanks around "=", the xml prefix declared, and the tag
+// falling across the reader's 64 KiB chunks.
+TEST_F(SaxReaderTest, FindsTheWrittenOrderOfAwkwardStartTagsWhereverTheyFall) {
+  const std::string tag =
+      "<r a='x>y/' xmlns:q = \"urn:q\"\n\tb=\"xmlns:z=&quot;no&quot;\" "
+      "xmlns:xml=\"http://www.w3.org/XML/1998/namespace\"\tq:c=\"&lt;3&amp;\" />";
+  const std::vector<std::string> expected = {
+      "map q=urn:q",
+      "map xml=http://www.w3.org/XML/1998/namespace",
+      "<r {}r a({}a)=x>y/ xmlns:q({}q)=urn:q b({}b)=xmlns:z=\"no\" "
+      "xmlns:xml({}xml)=http://www.w3.org/XML/1998/namespace q:c({urn:q}c)=<3&",
+      ">r",
+      "unmap xml",
+      "unmap q"};
+  for (const std::size_t before : {std::size_t{0}, std::size_t{65500}, std::size_t{65530}}) {
+    SCOPED_TRACE(before);
+    handler = MakeComObject<RecordingHandler>();
+    const std::string document = "<top>" + std::string(before, 'x') + tag + "</top>";
+    auto stream = MakeComObject<TricklingStream>(document, 4096);
+    ASSERT_EQ(ParseStream(stream.Get()), S_OK);
+    ASSERT_EQ(handler->events.size(), expected.size() + 4);
+    EXPECT_EQ(std::vector<std::string>(handler->events.begin() + 2, handler->events.end() - 2),
+              expected);
+  }
+}
+
 TEST_F(SaxReaderTest, ReadsAStreamInChunksAndDecodesItsEncoding) {
   // UTF-16 with a byte order mark, references resolved, a character outside the BMP.
   std::u16string xml = u"\uFEFF<Page Text=\"a&amp;b&#x1D44E;&#38;#38;\">";
