@@ -16,26 +16,11 @@
 #include "package_builder.h"
 #include "package_reader.h"
 #include "part_pump.h"
+#include "shell_command.h"
 #include "test_filter_module.h"
 
 namespace kx::test {
 namespace {
-
-std::string Quote(const std::string& text) { return "'" + text + "'"; }
-
-struct Command {
-  int status;
-  std::string errors;
-};
-
-Command Run(const std::string& command) {
-  const std::string errors = TemporaryPath("stderr.txt");
-  const int raw = std::system((command + " 2>" + Quote(errors) + " >/dev/null").c_str());
-  std::ifstream file(errors);
-  std::stringstream text;
-  text << file.rdbuf();
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text.str()};
-}
 
 Command Kxprint(const std::string& arguments) { return Run(Quote(KXPRINT) + " " + arguments); }
 

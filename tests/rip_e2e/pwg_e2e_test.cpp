@@ -13,26 +13,12 @@
 #include <sstream>
 
 #include "package_builder.h"
+#include "shell_command.h"
 
 namespace kx::test {
 namespace {
 
-std::string Quote(const std::string& text) { return "'" + text + "'"; }
-
-struct Command {
-  int status;
-  std::string errors;
-};
-
-Command Kxprint(const std::string& arguments) {
-  const std::string errors = TemporaryPath("stderr.txt");
-  const int raw = std::system(
-      (Quote(KXPRINT) + " " + arguments + " 2>" + Quote(errors) + " >/dev/null").c_str());
-  std::ifstream file(errors);
-  std::stringstream text;
-  text << file.rdbuf();
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text.str()};
-}
+Command Kxprint(const std::string& arguments) { return Run(Quote(KXPRINT) + " " + arguments); }
 
 struct RasterPage {
   cups_page_header2_t header;
