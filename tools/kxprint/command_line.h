@@ -18,6 +18,8 @@ struct CommandLine {
   std::string printer;
   std::string driver;
   std::string stopAfter;
+  std::vector<std::string> ippOptions;  // each -O argument: NAME=VALUE pairs, space-separated
+  bool listOptions = false;
   bool trace = false;
   bool help = false;
   bool version = false;
@@ -30,6 +32,8 @@ struct OptionSpec {
   std::string_view help;
   std::string CommandLine::*value;  // where a value goes
   bool CommandLine::*flag;          // where a flag goes
+  // Where a repeatable value goes, each one appended.
+  std::vector<std::string> CommandLine::*list = nullptr;
 };
 
 inline constexpr OptionSpec kOptions[] = {
@@ -45,6 +49,12 @@ inline constexpr OptionSpec kOptions[] = {
      &CommandLine::driver, nullptr},
     {"--stop-after", "", "FILTER", "run the chain up to and including this filter",
      &CommandLine::stopAfter, nullptr},
+    {"--option", "-O", "NAME=VALUE",
+     "a job option by its IPP/CUPS name, over --ticket (repeatable; several pairs in one "
+     "argument, space-separated)",
+     nullptr, nullptr, &CommandLine::ippOptions},
+    {"--list-options", "", "", "list the -O options, their values and defaults, and exit", nullptr,
+     &CommandLine::listOptions},
     {"--trace", "", "", "print the filter modules' trace events", nullptr, &CommandLine::trace},
     {"--help", "-h", "", "show this help and exit", nullptr, &CommandLine::help},
     {"--version", "", "", "show the version and exit", nullptr, &CommandLine::version},
