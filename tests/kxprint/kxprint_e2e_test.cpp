@@ -364,7 +364,9 @@ const std::string kLandscape = Ticket(
     "<psf:Feature name=\"psk:PageOrientation\"><psf:Option name=\"psk:Landscape\"/>"
     "</psf:Feature>");
 
-TEST(Kxprint, AJobTicketIsMergedOverTheSequencesOwn) {
+// The sequence ticket kxprep sees for a document whose own ticket asks for A5, with a job
+// ticket asking for landscape and the further kxprint arguments `options`.
+std::string SequenceTicketWithJobTicket(const std::string& options) {
   const std::string directory = TemporaryPath("");
   auto items = MakeXpsItems();
   FindItem(items, "Metadata/Job_PT.xml")->content = kA5;
@@ -372,9 +374,13 @@ TEST(Kxprint, AJobTicketIsMergedOverTheSequencesOwn) {
   std::ofstream(directory + "job.xml") << kLandscape;
   const Command command =
       Kxprint(Quote(directory + "in.xps") + " --stop-after kxprep --ticket " +
-              Quote(directory + "job.xml") + " -o " + Quote(directory + "out.xps"));
-  ASSERT_EQ(command.status, 0) << command.errors;
-  const std::string ticket = SequenceTicket(directory + "out.xps");
+              Quote(directory + "job.xml") + " " + options + " -o " + Quote(directory + "out.xps"));
+  EXPECT_EQ(command.status, 0) << command.errors;
+  return SequenceTicket(directory + "out.xps");
+}
+
+TEST(Kxprint, AJobTicketIsMergedOverTheSequencesOwn) {
+  const std::string ticket = SequenceTicketWithJobTicket("");
   EXPECT_NE(ticket.find("psk:ISOA5"), std::string::npos) << ticket;      // the document's
   EXPECT_NE(ticket.find("psk:Landscape"), std::string::npos) << ticket;  // the user's
 }
@@ -459,17 +465,7 @@ TEST(Kxprint, OptionsByTheirCupsNamesShapeTheSheetsAndWinOverTheTicket) {
 }
 
 TEST(Kxprint, OptionsKeepTheSequencesOwnSettings) {
-  const std::string directory = TemporaryPath("");
-  auto items = MakeXpsItems();
-  FindItem(items, "Metadata/Job_PT.xml")->content = kA5;
-  WriteZip(directory + "in.xps", items);
-  std::ofstream(directory + "job.xml") << kLandscape;
-  const Command command =
-      Kxprint(Quote(directory + "in.xps") + " --stop-after kxprep --ticket " +
-              Quote(directory + "job.xml") + " -O sides=two-sided-short-edge -o " +
-              Quote(directory + "out.xps"));
-  ASSERT_EQ(command.status, 0) << command.errors;
-  const std::string ticket = SequenceTicket(directory + "out.xps");
+  const std::string ticket = SequenceTicketWithJobTicket("-O sides=two-sided-short-edge");
   EXPECT_NE(ticket.find("psk:ISOA5"), std::string::npos) << ticket;              // the document's
   EXPECT_NE(ticket.find("psk:Landscape"), std::string::npos) << ticket;          // --ticket
   EXPECT_NE(ticket.find("psk:TwoSidedShortEdge"), std::string::npos) << ticket;  // -O
