@@ -12,6 +12,7 @@
 #include "filter_module.h"
 #include "hresult_text.h"
 #include "kx/utf16.h"
+#include "options_ticket.h"
 #include "output_file.h"
 #include "package_reader.h"
 #include "package_writer.h"
@@ -133,6 +134,8 @@ void JobRun::Prepare() {
       return MergeJobTicket(own, job, printer);
     };
   }
+  if (!options_.optionsTicket.empty())
+    AddOptionsTicket(readerOptions, options_.optionsTicket, options_.printerName);
   reader_ = xps::OpenPackageReader(options_.input, log_, readerOptions);
 
   CreateOutput(options_.config.filters[static_cast<std::size_t>(last)]);

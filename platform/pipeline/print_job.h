@@ -27,6 +27,8 @@ struct PrintJobOptions {
   int lastFilter = -1;     // the last filter to run (LastFilterToRun); -1: the last XPS one
   std::string userTicket;  // the per-user ticket file
   std::string jobTicket;   // a job ticket file attached to the sequence; empty: none
+  // A delta merged over the job ticket (kxprint -O); empty: none.
+  std::string optionsTicket;
   std::string printerName = "Kexley Inkjet";
   std::size_t queueCapacity = 16;        // parts waiting between two filters
   std::function<void(unsigned)> onPage;  // after each page written, from a job thread

@@ -166,4 +166,6 @@ xps::ContentPtr MergeJobTicket(IPartPrintTicket* documentTicket, const xps::Cont
   return xps::MakeBufferContent(std::vector<std::uint8_t>(merged.begin(), merged.end()));
 }
 
+std::string TicketContentText(const xps::PartContent& content) { return ReadAll(content); }
+
 }  // namespace kx::pipeline

@@ -27,4 +27,7 @@ std::string DevModeText(const std::string& ticket, const std::string& printerNam
 xps::ContentPtr MergeJobTicket(IPartPrintTicket* documentTicket, const xps::ContentPtr& jobTicket,
                                const std::string& printerName);
 
+// A ticket content's text.
+std::string TicketContentText(const xps::PartContent& content);
+
 }  // namespace kx::pipeline

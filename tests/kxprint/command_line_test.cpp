@@ -62,3 +62,24 @@ TEST(CommandLine, HelpListsEveryOptionOfTheTable) {
 
 }  // namespace
 }  // namespace kx::kxprint
+
+namespace kx::kxprint {
+namespace {
+
+TEST(CommandLine, JobOptionsRepeatInOrderBesideTheOutputFile) {
+  const ParseResult parsed =
+      Parse({"-O", "number-up=4 sides=one-sided", "in.xps", "--option=media=a5", "-o", "out.xps",
+             "-O", "number-up=2", "--ticket", "job.xml"});
+  ASSERT_EQ(parsed.error, "");
+  EXPECT_EQ(parsed.commandLine.ippOptions,
+            (std::vector<std::string>{"number-up=4 sides=one-sided", "media=a5", "number-up=2"}));
+  EXPECT_EQ(parsed.commandLine.output, "out.xps");
+  EXPECT_EQ(parsed.commandLine.ticket, "job.xml");
+  EXPECT_EQ(Parse({"in.xps", "-o", "out.xps", "-O"}).error, "option '-O' needs a NAME=VALUE");
+  const ParseResult list = Parse({"--list-options"});
+  EXPECT_EQ(list.error, "");  // no files needed
+  EXPECT_TRUE(list.commandLine.listOptions);
+}
+
+}  // namespace
+}  // namespace kx::kxprint

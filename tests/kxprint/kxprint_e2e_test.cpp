@@ -349,7 +349,9 @@ const std::string kLandscape = Ticket(
     "<psf:Feature name=\"psk:PageOrientation\"><psf:Option name=\"psk:Landscape\"/>"
     "</psf:Feature>");
 
-TEST(Kxprint, AJobTicketIsMergedOverTheSequencesOwn) {
+// The sequence ticket kxprep sees for a document whose own ticket asks for A5, with a job
+// ticket asking for landscape and the further kxprint arguments `options`.
+std::string SequenceTicketWithJobTicket(const std::string& options) {
   const std::string directory = TemporaryPath("");
   auto items = MakeXpsItems();
   FindItem(items, "Metadata/Job_PT.xml")->content = kA5;
@@ -357,9 +359,13 @@ TEST(Kxprint, AJobTicketIsMergedOverTheSequencesOwn) {
   std::ofstream(directory + "job.xml") << kLandscape;
   const Command command =
       Kxprint(Quote(directory + "in.xps") + " --stop-after kxprep --ticket " +
-              Quote(directory + "job.xml") + " -o " + Quote(directory + "out.xps"));
-  ASSERT_EQ(command.status, 0) << command.errors;
-  const std::string ticket = SequenceTicket(directory + "out.xps");
+              Quote(directory + "job.xml") + " " + options + " -o " + Quote(directory + "out.xps"));
+  EXPECT_EQ(command.status, 0) << command.errors;
+  return SequenceTicket(directory + "out.xps");
+}
+
+TEST(Kxprint, AJobTicketIsMergedOverTheSequencesOwn) {
+  const std::string ticket = SequenceTicketWithJobTicket("");
   EXPECT_NE(ticket.find("psk:ISOA5"), std::string::npos) << ticket;      // the document's
   EXPECT_NE(ticket.find("psk:Landscape"), std::string::npos) << ticket;  // the user's
 }
@@ -406,6 +412,80 @@ TEST(Kxprint, UsageErrorsExitWithTwoAndNameTheOption) {
       << unknown.errors;
   EXPECT_EQ(Kxprint("--frobnicate").status, 2);
   EXPECT_EQ(Kxprint("--help").status, 0);
+}
+
+}  // namespace
+}  // namespace kx::test
+
+namespace kx::test {
+namespace {
+
+// The sheets the driver's chain makes of `pages` pages with the kxprint arguments `options`.
+int SheetsFor(int pages, const std::string& options, const std::string& ticketBody = {}) {
+  const std::string directory = TemporaryPath("");
+  WriteZip(directory + "in.xps", MakeXpsItems({.pagesPerDocument = pages, .withTickets = false}));
+  std::string ticket;
+  if (!ticketBody.empty()) {
+    std::ofstream(directory + "job.xml") << Ticket(ticketBody);
+    ticket = " --ticket " + Quote(directory + "job.xml");
+  }
+  const Command command = Kxprint(Quote(directory + "in.xps") + ticket + " " + options + " -o " +
+                                  Quote(directory + "out.xps"));
+  EXPECT_EQ(command.status, 0) << options << ": " << command.errors;
+  return command.status == 0 ? Structure(directory + "out.xps")->pagesPerDocument[1] : -1;
+}
+
+const std::string kNUp2 =
+    "<psf:Feature name=\"psk:JobNUpAllDocumentsContiguously\"><psf:Option>"
+    "<psf:ScoredProperty name=\"psk:PagesPerSheet\"><psf:Value xsi:type=\"xsd:integer\">2"
+    "</psf:Value></psf:ScoredProperty></psf:Option></psf:Feature>";
+
+TEST(Kxprint, OptionsByTheirCupsNamesShapeTheSheetsAndWinOverTheTicket) {
+  EXPECT_EQ(SheetsFor(9, ""), 9);
+  EXPECT_EQ(SheetsFor(9, "-O number-up=4"), 3);
+  EXPECT_EQ(SheetsFor(9, "", kNUp2), 5);
+  EXPECT_EQ(SheetsFor(9, "-O number-up=4", kNUp2), 3);                    // -O over --ticket
+  EXPECT_EQ(SheetsFor(9, "-O 'sides=one-sided number-up=9'", kNUp2), 1);  // pairs in one
+  EXPECT_EQ(SheetsFor(9, "-O number-up=9 --option=number-up=2"), 5);      // the last wins
+}
+
+TEST(Kxprint, OptionsKeepTheSequencesOwnSettings) {
+  const std::string ticket = SequenceTicketWithJobTicket("-O sides=two-sided-short-edge");
+  EXPECT_NE(ticket.find("psk:ISOA5"), std::string::npos) << ticket;              // the document's
+  EXPECT_NE(ticket.find("psk:Landscape"), std::string::npos) << ticket;          // --ticket
+  EXPECT_NE(ticket.find("psk:TwoSidedShortEdge"), std::string::npos) << ticket;  // -O
+}
+
+TEST(Kxprint, BadOptionsAreOneLineAndExitTwo) {
+  const std::string directory = TemporaryPath("");
+  WriteZip(directory + "in.xps", MakeXpsItems());
+  struct Case {
+    const char* option;
+    const char* message;
+  } cases[] = {
+      {"colour=red", "kxprint: -O unknown option 'colour' (accepted: booklet, fit-to-page,"},
+      {"number-up=3", "kxprint: -O option number-up: bad value '3' (accepted: 1 2 4 9 16 25)\n"},
+      {"media=400x200mm",
+       "kxprint: -O: psk:PageMediaSizeMediaSizeWidth must be 89000 to 297000 microns, not "
+       "400000\n"},
+  };
+  for (const Case& c : cases) {
+    const Command command = Kxprint(Quote(directory + "in.xps") + " -O " + c.option + " -o " +
+                                    Quote(directory + "out.xps"));
+    EXPECT_EQ(command.status, 2) << c.option;
+    EXPECT_EQ(command.errors.find(c.message), 0u) << command.errors;
+    EXPECT_EQ(std::count(command.errors.begin(), command.errors.end(), '\n'), 1) << command.errors;
+  }
+  EXPECT_TRUE(FilesIn(directory) == std::vector<std::string>{"in.xps"});
+}
+
+TEST(Kxprint, ListOptionsPrintsTheTable) {
+  const std::string listing = TemporaryPath("options.txt");
+  ASSERT_EQ(std::system((Quote(KXPRINT) + " --list-options >" + Quote(listing)).c_str()), 0);
+  const std::string text = ReadFile(listing);
+  EXPECT_NE(text.find("number-up               1 2 4 9 16 25 (default 1)\n"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\nsides "), std::string::npos) << text;
 }
 
 }  // namespace

@@ -52,9 +52,12 @@ ParseResult ParseCommandLine(const std::vector<std::string_view>& arguments) {
               "option '" + std::string(argument) + "' needs a " + std::string(option->valueName)};
     const std::string_view value = attached ? *attached : arguments[++i];
     if (value.empty()) return {line, "option '" + std::string(argument) + "' needs a value"};
-    line.*(option->value) = value;
+    if (option->list)
+      (line.*(option->list)).emplace_back(value);
+    else
+      line.*(option->value) = value;
   }
-  if (line.help || line.version) return result;
+  if (line.help || line.version || line.listOptions) return result;
   if (!operands.empty() && operands.front() == "ticket") {
     operands.erase(operands.begin());
     const std::size_t wanted = operands.empty() ? 0 : TicketOperands(operands.front());

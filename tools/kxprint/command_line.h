@@ -19,6 +19,8 @@ struct CommandLine {
   std::string driver;
   std::string stopAfter;
   std::string format;  // "xps" or "pwg"; empty: from the output file's extension
+  std::vector<std::string> ippOptions;  // each -O argument: NAME=VALUE pairs, space-separated
+  bool listOptions = false;
   bool trace = false;
   bool help = false;
   bool version = false;
@@ -31,6 +33,8 @@ struct OptionSpec {
   std::string_view help;
   std::string CommandLine::*value;  // where a value goes
   bool CommandLine::*flag;          // where a flag goes
+  // Where a repeatable value goes, each one appended.
+  std::vector<std::string> CommandLine::*list = nullptr;
 };
 
 inline constexpr OptionSpec kOptions[] = {
@@ -50,6 +54,12 @@ inline constexpr OptionSpec kOptions[] = {
      "what to write: XPS, or PWG Raster printer data through kxrip (default: pwg for a .pwg "
      "output, else xps)",
      &CommandLine::format, nullptr},
+    {"--option", "-O", "NAME=VALUE",
+     "a job option by its IPP/CUPS name, over --ticket (repeatable; several pairs in one "
+     "argument, space-separated)",
+     nullptr, nullptr, &CommandLine::ippOptions},
+    {"--list-options", "", "", "list the -O options, their values and defaults, and exit", nullptr,
+     &CommandLine::listOptions},
     {"--trace", "", "", "print the filter modules' trace events", nullptr, &CommandLine::trace},
     {"--help", "-h", "", "show this help and exit", nullptr, &CommandLine::help},
     {"--version", "", "", "show the version and exit", nullptr, &CommandLine::version},

@@ -7,9 +7,11 @@
 #include <optional>
 
 #include "interrupt_watch.h"
+#include "ipp_options.h"
 #include "kx/module_identities.h"
 #include "kx/trace_controller.h"
 #include "kx/utf16.h"
+#include "options_ticket.h"
 #include "output_kind.h"
 #include "package_error.h"
 #include "print_job.h"
@@ -65,6 +67,32 @@ class TraceSession {
   std::FILE* out_;
   TraceController controller_;
 };
+
+// The -O options as one delta, merged over --ticket through the print ticket service here
+// already, so a value it refuses is a usage error before any page is read.
+Outcome OptionsDelta(const CommandLine& line, const std::string& printer, std::string& delta) {
+  pipeline::IppOptionPairs pairs;
+  for (const std::string& argument : line.ippOptions)
+    if (const std::string error = pipeline::SplitIppOptions(argument, pairs); !error.empty())
+      return {kExitUsage, "-O " + error, false};
+  pipeline::IppDelta made = pipeline::IppOptionsToDelta(pairs);
+  if (!made.error.empty()) return {kExitUsage, "-O " + made.error, false};
+  std::string base = pipeline::EmptyPrintTicket();
+  try {
+    if (!line.ticket.empty()) base = pipeline::LoadTicketText(line.ticket);
+  } catch (const xps::PackageError& error) {
+    return {kExitJobFailed, line.ticket + ": " + error.message};
+  }
+  try {
+    if (const std::string refused = pipeline::CheckOptionsTicket(base, made.ticket, printer);
+        !refused.empty())
+      return {kExitUsage, "-O: " + refused, false};
+  } catch (const xps::PackageError& error) {
+    return {kExitUsage, "-O: " + error.message, false};
+  }
+  delta = std::move(made.ticket);
+  return {};
+}
 
 }  // namespace
 
@@ -132,6 +160,9 @@ Outcome RunKxprint(const CommandLine& line, std::FILE* diagnostics, bool showPro
   options.userTicket = line.userTicket.empty() ? driver + "/default_ticket.xml" : line.userTicket;
   options.jobTicket = line.ticket;
   if (!line.printer.empty()) options.printerName = line.printer;
+  if (!line.ippOptions.empty())
+    if (Outcome bad = OptionsDelta(line, options.printerName, options.optionsTicket); bad.exitCode)
+      return bad;
   bool progressShown = false;
   if (showProgress)
     options.onPage = [&](unsigned pages) {

@@ -17,6 +17,7 @@ inline constexpr int kExitUsage = 2;
 struct Outcome {
   int exitCode = kExitSuccess;
   std::string message;  // the one line to print when the command did not succeed
+  bool hint = true;     // a usage error points at --help; false when the line lists the choices
 };
 
 inline constexpr int kExitInterrupted = 130;

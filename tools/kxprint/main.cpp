@@ -6,6 +6,7 @@
 
 #include "command_line.h"
 #include "interrupt_watch.h"
+#include "ipp_options.h"
 #include "kxprint_job.h"
 
 int main(int argc, char** argv) {
@@ -20,6 +21,10 @@ int main(int argc, char** argv) {
     std::fputs(HelpText().c_str(), stdout);
     return kExitSuccess;
   }
+  if (parsed.commandLine.listOptions) {
+    std::fputs(kx::pipeline::IppOptionListing().c_str(), stdout);
+    return kExitSuccess;
+  }
   if (parsed.commandLine.version) {
     std::printf("kxprint %s\n", KX_VERSION);
     return kExitSuccess;
@@ -29,7 +34,8 @@ int main(int argc, char** argv) {
       RunKxprint(parsed.commandLine, stderr, isatty(STDERR_FILENO) == 1, &interrupts);
   if (outcome.exitCode != kExitSuccess) {
     std::fprintf(stderr, "kxprint: %s\n", outcome.message.c_str());
-    if (outcome.exitCode == kExitUsage) std::fputs("Try 'kxprint --help'.\n", stderr);
+    if (outcome.exitCode == kExitUsage && outcome.hint)
+      std::fputs("Try 'kxprint --help'.\n", stderr);
   }
   return outcome.exitCode;
 }
