@@ -10,6 +10,7 @@
 // end when their DllCanUnloadNow allows it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -26,6 +27,8 @@ struct PrintJobOptions {
   std::string userTicket;  // the per-user ticket file
   std::string jobTicket;   // a job ticket file attached to the sequence; empty: none
   std::string printerName = "Kexley Inkjet";
+  // The most the input may inflate to, whatever its size; 0: the reader's default budget.
+  std::uint64_t inflateCap = 0;
   ULONG jobId = 1;
   std::size_t queueCapacity = 16;        // parts waiting between two filters
   std::function<void(unsigned)> onPage;  // after each page written, from a job thread

@@ -7,6 +7,7 @@
 #include "hresult_text.h"
 #include "kx/module_identities.h"
 #include "package_builder.h"
+#include "package_error.h"
 #include "print_job.h"
 #include "test_filter_module.h"
 
@@ -176,6 +177,41 @@ TEST(PrintJob, ABrokenInputNamesTheFileAndThePart) {
       std::string::npos)
       << result.message;
   EXPECT_EQ(FilesIn(job.directory), (std::vector<std::string>{"in.xps", "pipeline_config.xml"}));
+}
+
+// The sequence's own ticket is read only up to the size a ticket may have, never whole.
+TEST(PrintJob, AnOversizedTicketOfTheSequenceIsRefusedWhileItIsRead) {
+  Job job = MakeJob({Real("kxprep")}, 1);
+  std::vector<test::ZipItem> items = test::MakeXpsItems({.pagesPerDocument = 1});
+  std::string& ticket = test::FindItem(items, "Metadata/Job_PT.xml")->content;
+  ticket.append(std::size_t{64} << 20, ' ');
+  test::WriteZip(job.options.input, items);
+  job.options.jobTicket = PROJECT_SOURCE_DIR "/driver/examples/nup-4-rightbottom.xml";
+  const PrintJobResult result = RunPrintJob(job.options);
+  EXPECT_EQ(result.hr, xps::kPartTooLarge);
+  EXPECT_EQ(result.message, job.options.input +
+                                ": /Metadata/Job_PT.xml: larger than 16 MiB, too large for a "
+                                "print ticket");
+}
+
+// A page the layout cannot parse: the filter that fails first names the file and the page,
+// every time; no filter downstream gets to report an incomplete output instead.
+TEST(PrintJob, AFilterFailingOnAPageNamesThePageEveryTime) {
+  Job job = MakeJob({Real("kxprep")}, 3);
+  job.options.config = LoadPipelineConfig(KX_DRIVER_DIR "/pipeline_config.xml");
+  job.options.lastFilter = LastFilterToRun(job.options.config, "");
+  job.options.jobTicket = PROJECT_SOURCE_DIR "/driver/examples/nup-4-rightbottom.xml";
+  std::vector<test::ZipItem> items = test::MakeXpsItems({.pagesPerDocument = 3});
+  std::string& page = test::FindItem(items, "Documents/1/Pages/2.fpage")->content;
+  page.resize(page.size() - 20);  // cut off inside an element
+  test::WriteZip(job.options.input, items);
+  for (int run = 0; run < 6; ++run) {
+    const PrintJobResult result = RunPrintJob(job.options);
+    EXPECT_TRUE(FAILED(result.hr));
+    EXPECT_TRUE(result.message.starts_with(job.options.input + ": /Documents/1/Pages/2.fpage: "))
+        << result.message;
+    EXPECT_EQ(FilesIn(job.directory), (std::vector<std::string>{"in.xps", "pipeline_config.xml"}));
+  }
 }
 
 }  // namespace

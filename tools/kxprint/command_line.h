@@ -1,6 +1,7 @@
 // kxprint's command line: one table of options, read by both the parser and the help text.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@ struct CommandLine {
   std::string printer;
   std::string driver;
   std::string stopAfter;
+  std::string maxInflate;  // MiB, digits only
   bool trace = false;
   bool help = false;
   bool version = false;
@@ -45,6 +47,10 @@ inline constexpr OptionSpec kOptions[] = {
      &CommandLine::driver, nullptr},
     {"--stop-after", "", "FILTER", "run the chain up to and including this filter",
      &CommandLine::stopAfter, nullptr},
+    {"--max-inflate", "", "MIB",
+     "the most the input may inflate to, over all its reads (default: 256 plus 200 times its "
+     "size, at most 8192)",
+     &CommandLine::maxInflate, nullptr},
     {"--trace", "", "", "print the filter modules' trace events", nullptr, &CommandLine::trace},
     {"--help", "-h", "", "show this help and exit", nullptr, &CommandLine::help},
     {"--version", "", "", "show the version and exit", nullptr, &CommandLine::version},
@@ -56,6 +62,9 @@ struct ParseResult {
 };
 
 ParseResult ParseCommandLine(const std::vector<std::string_view>& arguments);
+
+// --max-inflate in bytes; 0 when not given.
+std::uint64_t MaxInflateBytes(const CommandLine& line);
 
 std::string HelpText();
 

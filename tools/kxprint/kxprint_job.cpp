@@ -113,6 +113,7 @@ Outcome RunKxprint(const CommandLine& line, std::FILE* diagnostics, bool showPro
   options.output = line.output;
   options.userTicket = line.userTicket.empty() ? driver + "/default_ticket.xml" : line.userTicket;
   options.jobTicket = line.ticket;
+  options.inflateCap = MaxInflateBytes(line);
   if (!line.printer.empty()) options.printerName = line.printer;
   bool progressShown = false;
   if (showProgress)
