@@ -2,6 +2,8 @@
 // base keeps the rest; scope filtering; names compared by namespace, not prefix.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "ticket_fixture.h"
 
 namespace kx::test {
@@ -132,6 +134,20 @@ TEST_F(MergeTest, BookletAskedWithoutDuplexTurnsTheInheritedDuplexToShortEdge) {
                                         "<psf:Option name='psk:OneSided'/></psf:Feature>"));
   EXPECT_EQ(kept.hr, S_PT_NO_CONFLICT);
   EXPECT_EQ(OptionOf(kept.xml, "psk:JobDuplexAllDocumentsContiguously"), "psk:OneSided");
+}
+
+// Settings are found by name, not by a scan: tickets of tens of thousands of features (and
+// duplicates among them) merge in linear time.
+TEST_F(MergeTest, TicketsOfManyFeaturesMergeInLinearTime) {
+  std::string body;
+  for (int i = 0; i < 40000; ++i)
+    body += "<psf:Feature name='psk:F" + std::to_string(i % 39000) +
+            "'><psf:Option name='psk:On'/></psf:Feature>";
+  const std::string ticket = Ticket(body);
+  const auto start = std::chrono::steady_clock::now();
+  const Outcome outcome = Merge(ticket, ticket);
+  EXPECT_TRUE(SUCCEEDED(outcome.hr)) << outcome.error;
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0);
 }
 
 }  // namespace
