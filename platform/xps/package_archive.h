@@ -36,8 +36,8 @@ struct PackageItem {
 // `cap` and `floor` plus `ratio` times the package's size. A user raises `cap` for a package
 // that legitimately expands that far.
 struct InflateBudget {
-  std::uint64_t floor = std::uint64_t{256} << 20;
-  std::uint64_t ratio = 200;
+  std::uint64_t floor = std::uint64_t{64} << 20;
+  std::uint64_t ratio = 100;
   std::uint64_t cap = std::uint64_t{8} << 30;
 
   std::uint64_t For(std::uint64_t packageBytes) const;

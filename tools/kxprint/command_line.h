@@ -48,7 +48,7 @@ inline constexpr OptionSpec kOptions[] = {
     {"--stop-after", "", "FILTER", "run the chain up to and including this filter",
      &CommandLine::stopAfter, nullptr},
     {"--max-inflate", "", "MIB",
-     "the most the input may inflate to, over all its reads (default: 256 plus 200 times its "
+     "the most the input may inflate to, over all its reads (default: 64 plus 100 times its "
      "size, at most 8192)",
      &CommandLine::maxInflate, nullptr},
     {"--trace", "", "", "print the filter modules' trace events", nullptr, &CommandLine::trace},
