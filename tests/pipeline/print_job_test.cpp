@@ -6,8 +6,10 @@
 
 #include "hresult_text.h"
 #include "kx/module_identities.h"
+#include "package_archive.h"
 #include "package_builder.h"
 #include "package_error.h"
+#include "part_name.h"
 #include "print_job.h"
 #include "test_filter_module.h"
 
@@ -211,6 +213,45 @@ TEST(PrintJob, AFilterFailingOnAPageNamesThePageEveryTime) {
     EXPECT_TRUE(result.message.starts_with(job.options.input + ": /Documents/1/Pages/2.fpage: "))
         << result.message;
     EXPECT_EQ(FilesIn(job.directory), (std::vector<std::string>{"in.xps", "pipeline_config.xml"}));
+  }
+}
+
+// A job ticket whose paper has no size, a negative one, no number or millions of units: the
+// device's size of that paper is used, and every sheet has a finite, positive size.
+TEST(PrintJob, APaperOfNoSizeBecomesTheDevicesOwnOnEverySheet) {
+  for (const char* width : {"0", "-1", "NaN", "2147483647"}) {
+    SCOPED_TRACE(width);
+    Job job = MakeJob({Real("kxprep")}, 4);
+    job.options.config = LoadPipelineConfig(KX_DRIVER_DIR "/pipeline_config.xml");
+    job.options.lastFilter = LastFilterToRun(job.options.config, "");
+    job.options.jobTicket = job.directory + "/ticket.xml";
+    std::ofstream(job.options.jobTicket)
+        << "<psf:PrintTicket version='1' "
+           "xmlns:psf='http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework' "
+           "xmlns:psk='http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords' "
+           "xmlns:xsd='http://www.w3.org/2001/XMLSchema' "
+           "xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'>"
+           "<psf:Feature name='psk:JobNUpAllDocumentsContiguously'><psf:Option>"
+           "<psf:ScoredProperty name='psk:PagesPerSheet'><psf:Value xsi:type='xsd:integer'>4"
+           "</psf:Value></psf:ScoredProperty></psf:Option></psf:Feature>"
+           "<psf:Feature name='psk:PageMediaSize'><psf:Option name='psk:ISOA4'>"
+           "<psf:ScoredProperty name='psk:MediaSizeWidth'><psf:Value xsi:type='xsd:integer'>"
+        << width
+        << "</psf:Value></psf:ScoredProperty></psf:Option></psf:Feature></psf:PrintTicket>";
+    const PrintJobResult result = RunPrintJob(job.options);
+    ASSERT_EQ(result.hr, S_OK) << result.message;
+    auto archive = xps::PackageArchive::Open(job.options.output, nullptr);
+    const std::string document =
+        archive->ReadAll(*archive->Find("/Documents/1/FixedDocument.fdoc"), 1 << 20);
+    const std::size_t source = document.find("Source=\"") + 8;
+    const auto sheetName =
+        xps::ResolvePartReference("/Documents/1/FixedDocument.fdoc",
+                                  document.substr(source, document.find('"', source) - source));
+    const auto sheet = sheetName ? archive->Find(*sheetName) : std::nullopt;
+    ASSERT_TRUE(sheet) << document;
+    const std::string markup = archive->ReadAll(*sheet, 1 << 24);
+    EXPECT_EQ(markup.find("nan"), std::string::npos) << markup.substr(0, 400);
+    EXPECT_NE(markup.find("<FixedPage Width=\"793.7"), std::string::npos) << markup.substr(0, 200);
   }
 }
 
