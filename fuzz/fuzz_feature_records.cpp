@@ -17,33 +17,29 @@ using namespace kx;
 
 namespace {
 
+// Reads one record from a fresh one.
+template <class Record>
+void Read(HRESULT (*read)(const PrintTicketDocument&, Record*), const PrintTicketDocument& from) {
+  Record record;
+  read(from, &record);
+}
+
 void ReadTicket(IXMLDOMDocument2* dom) {
   const PrintTicketDocument ticket(TicketRoot::PrintTicket, kPrivateKeywordsNamespace, dom);
-  BindingSettings binding;
-  ReadBinding(ticket, &binding);
-  DuplexSettings duplex;
-  ReadDuplex(ticket, &duplex);
-  InputBinSettings bins;
-  ReadInputBin(ticket, &bins);
-  JobInfoSettings info;
-  ReadJobInfo(ticket, &info);
-  MediaSizeSettings media;
-  ReadMediaSize(ticket, &media);
-  MirrorSettings mirror;
-  ReadMirror(ticket, &mirror);
-  NUpSettings nup;
-  ReadNUp(ticket, &nup);
-  PosterSettings poster;
-  ReadPoster(ticket, &poster);
-  ResolutionSettings resolution;
-  ReadResolution(ticket, &resolution);
+  Read(ReadBinding, ticket);
+  Read(ReadDuplex, ticket);
+  Read(ReadInputBin, ticket);
+  Read(ReadJobInfo, ticket);
+  Read(ReadMediaSize, ticket);
+  Read(ReadMirror, ticket);
+  Read(ReadNUp, ticket);
+  Read(ReadPoster, ticket);
+  Read(ReadResolution, ticket);
 }
 
 void ReadCapabilities(IXMLDOMDocument2* dom) {
-  const PrintTicketDocument capabilities(TicketRoot::PrintCapabilities, kPrivateKeywordsNamespace,
-                                         dom);
-  ImageableAreaSettings area;
-  ReadImageableArea(capabilities, &area);
+  Read(ReadImageableArea,
+       PrintTicketDocument(TicketRoot::PrintCapabilities, kPrivateKeywordsNamespace, dom));
 }
 
 }  // namespace
