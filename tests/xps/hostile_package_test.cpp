@@ -14,6 +14,7 @@
 #include "package_test_support.h"
 #include "part_name.h"
 #include "relationships.h"
+#include "sanitized_build.h"
 #include "zip_writer.h"
 
 namespace kx::test {
@@ -228,20 +229,21 @@ TEST(HostilePackage, ItemNamesAreDecidedByTheirEncodingFlagAndLookedUpOnlySo) {
 // Every lookup is by hash map: many pages named in another case than their items, and a part
 // with very many relationships, take linear time.
 TEST(HostilePackage, ManyPagesAndRelationshipsTakeLinearTime) {
-  constexpr int kPages = 20000;
-  Items items = MakeXpsItems({.pagesPerDocument = kPages, .withFont = false, .withTickets = false});
+  const int pages = ScaledForSanitizers(20000);
+  Items items = MakeXpsItems({.pagesPerDocument = pages, .withFont = false, .withTickets = false});
   std::string& document = FindItem(items, "Documents/1/FixedDocument.fdoc")->content;
   for (std::size_t at = 0; (at = document.find("Pages/", at)) != std::string::npos; ++at)
     document.replace(at, 6, "PAGES/");
   const auto start = Clock::now();
   const ReadResult result = ReadPackage(Write(items));
   ASSERT_EQ(result.hr, S_OK) << result.message;
-  EXPECT_EQ(result.parts.size(), std::size_t{kPages} + 3);
+  EXPECT_EQ(result.parts.size(), static_cast<std::size_t>(pages) + 3);
   EXPECT_LT(SecondsSince(start), 10.0);
 
   const auto writing = Clock::now();
   xps::RelationshipsWriter relationships("/Documents/1/Pages/1.fpage");
-  for (int i = 0; i < 200000; ++i) relationships.Add("t", "/R/" + std::to_string(i) + ".png");
+  for (int i = 0; i < ScaledForSanitizers(200000); ++i)
+    relationships.Add("t", "/R/" + std::to_string(i) + ".png");
   EXPECT_LT(SecondsSince(writing), 10.0);
 }
 

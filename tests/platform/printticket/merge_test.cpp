@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "../../support/sanitized_build.h"
 #include "ticket_fixture.h"
 
 namespace kx::test {
@@ -140,8 +141,9 @@ TEST_F(MergeTest, BookletAskedWithoutDuplexTurnsTheInheritedDuplexToShortEdge) {
 // duplicates among them) merge in linear time.
 TEST_F(MergeTest, TicketsOfManyFeaturesMergeInLinearTime) {
   std::string body;
-  for (int i = 0; i < 40000; ++i)
-    body += "<psf:Feature name='psk:F" + std::to_string(i % 39000) +
+  const int features = ScaledForSanitizers(40000);
+  for (int i = 0; i < features; ++i)
+    body += "<psf:Feature name='psk:F" + std::to_string(i % (features - 1000)) +
             "'><psf:Option name='psk:On'/></psf:Feature>";
   const std::string ticket = Ticket(body);
   const auto start = std::chrono::steady_clock::now();
