@@ -35,8 +35,10 @@ struct OptionSpec {
 };
 
 inline constexpr OptionSpec kOptions[] = {
-    {"--output", "-o", "FILE", "the XPS document to write (required)", &CommandLine::output,
-     nullptr},
+    {"--output", "-o", "FILE",
+     "the XPS document to write (required); a link is written through, a device or FIFO "
+     "written into",
+     &CommandLine::output, nullptr},
     {"--ticket", "", "FILE", "a job print ticket, attached to the document sequence",
      &CommandLine::ticket, nullptr},
     {"--user-ticket", "", "FILE", "the per-user print ticket (default: the driver's default)",
