@@ -42,7 +42,9 @@ HRESULT XpsFilterBase::StartOperation() {
       if (FAILED(hr)) break;
     }
     if (SUCCEEDED(hr)) hr = CallHook([&] { return OnEndOfStream(); });
-    writer_->CloseSender();
+    // After a failure the sender stays open: closing it would let the next filter or the
+    // writer report an incomplete output before this filter's cause is known.
+    if (SUCCEEDED(hr)) writer_->CloseSender();
   }
 
   if (FAILED(hr)) {

@@ -78,6 +78,8 @@ HRESULT SettingsReconciler::ReadPageTicket(PageTicketSettings* settings) {
   SheetMedia& page = settings->media;
   HRESULT hr = ReadMediaSize(ticket, &page.size);
   if (!ReadOrAbsent(hr)) return hr;
+  // Every cell, scale and transform is computed from the sheet: one of no size has none.
+  if (page.size.width <= 0 || page.size.height <= 0) return E_INVALIDARG;
   // A device that cannot say what it prints of this media: the whole sheet.
   DeviceImageableArea device(job_.ticketManager, job_.CurrentTicket().Get(), job_.imageableAreas);
   if (FAILED(device.ReadCurrent(page.size, &page.area))) page.area = WholeSheet(page.size);

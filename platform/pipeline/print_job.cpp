@@ -24,6 +24,7 @@
 #include "spooled_job.h"
 #include "ticket_stream_factory.h"
 #include "ticket_tools.h"
+#include "tracked_provider.h"
 
 namespace kx::pipeline {
 namespace {
@@ -46,7 +47,7 @@ class JobRun final : public JobControl {
   void Prepare();
   void CreateOutput(const FilterEntry& last);
   void LoadFilters();
-  ComPtr<IUnknown> ReaderOf(std::size_t filter) const;
+  ComPtr<IUnknown> ReaderOf(std::size_t filter);
   ComPtr<IUnknown> WriterOf(std::size_t filter) const;
   void RunThreads();
   // Writes the package on the calling thread from what the last filter sends.
@@ -72,6 +73,7 @@ class JobRun final : public JobControl {
   ComPtr<ByteOutputStream> byteOutput_;
   ComPtr<ProgressReport> progress_;  // counts the pages of printer data
   std::vector<FilterSlot> filters_;
+  std::vector<ComPtr<TrackedProvider>> inputs_;  // each filter's reader
 
   std::mutex mutex_;
   bool stopped_ = false;
@@ -136,6 +138,8 @@ void JobRun::Prepare() {
   }
   if (!options_.optionsTicket.empty())
     AddOptionsTicket(readerOptions, options_.optionsTicket, options_.printerName);
+  if (options_.inflateCap)
+    readerOptions.inflateBudget = {options_.inflateCap, 0, options_.inflateCap};
   reader_ = xps::OpenPackageReader(options_.input, log_, readerOptions);
 
   CreateOutput(options_.config.filters[static_cast<std::size_t>(last)]);
@@ -149,7 +153,8 @@ void JobRun::Prepare() {
 
 void JobRun::CreateOutput(const FilterEntry& last) {
   if (last.producesXps) {
-    packageWriter_ = xps::PackageWriter::Create(output_->TemporaryPath(), log_, options_.onPage);
+    packageWriter_ = xps::PackageWriter::Create(output_->TemporaryPath(), log_, options_.onPage,
+                                                options_.output);
     packageQueue_ = ComPtr<PartQueue>::Attach(new PartQueue(options_.queueCapacity));
   } else {
     byteOutput_ = ComPtr<ByteOutputStream>::Attach(new ByteOutputStream(output_->TemporaryPath()));
@@ -176,9 +181,11 @@ void JobRun::LoadFilters() {
   }
 }
 
-ComPtr<IUnknown> JobRun::ReaderOf(std::size_t filter) const {
-  if (filter == 0) return ComPtr<IUnknown>(reader_.Get());
-  return ComPtr<IUnknown>(static_cast<IXpsDocumentProvider*>(queues_[filter - 1].Get()));
+ComPtr<IUnknown> JobRun::ReaderOf(std::size_t filter) {
+  ComPtr<IXpsDocumentProvider> inner =
+      filter == 0 ? reader_ : ComPtr<IXpsDocumentProvider>(queues_[filter - 1].Get());
+  inputs_.push_back(ComPtr<TrackedProvider>::Attach(new TrackedProvider(std::move(inner))));
+  return ComPtr<IUnknown>(static_cast<IXpsDocumentProvider*>(inputs_.back().Get()));
 }
 
 ComPtr<IUnknown> JobRun::WriterOf(std::size_t filter) const {
@@ -237,8 +244,13 @@ void JobRun::OnReturned(std::size_t filter, HRESULT hr) {
 void JobRun::StopFailed(std::size_t filter, HRESULT hr) {
   // A failure of the package layer with this HRESULT names the file and the part: the cause.
   const bool explained = !log_->First().empty() && log_->FirstHResult() == hr;
+  if (explained) return Stop(filter, log_->First(), hr);
+  // Otherwise the part the filter was last given is where it failed.
+  const std::string part = filter < inputs_.size() ? inputs_[filter]->LastPart() : std::string();
   Stop(filter,
-       explained ? log_->First() : filters_[filter].name + " failed: " + DescribeHResult(hr), hr);
+       (part.empty() ? std::string() : options_.input + ": " + part + ": ") +
+           filters_[filter].name + " failed: " + DescribeHResult(hr),
+       hr);
 }
 
 bool JobRun::OutputCompleted() const {

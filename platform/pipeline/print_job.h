@@ -12,6 +12,7 @@
 // is that job's id (see spooled_job.h).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -30,6 +31,8 @@ struct PrintJobOptions {
   // A delta merged over the job ticket (kxprint -O); empty: none.
   std::string optionsTicket;
   std::string printerName = "Kexley Inkjet";
+  // The most the input may inflate to, whatever its size; 0: the reader's default budget.
+  std::uint64_t inflateCap = 0;
   std::size_t queueCapacity = 16;        // parts waiting between two filters
   std::function<void(unsigned)> onPage;  // after each page written, from a job thread
   // Once the job is known to the spooler, before any filter runs: its id.

@@ -11,8 +11,6 @@
 namespace kx::pipeline {
 namespace {
 
-constexpr std::size_t kMaxTicketBytes = std::size_t{16} << 20;
-
 class TicketStreamFactory final : public ComObject<IPrintReadStreamFactory> {
  public:
   explicit TicketStreamFactory(xps::ContentPtr ticket) : ticket_(std::move(ticket)) {}

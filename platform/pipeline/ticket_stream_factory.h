@@ -10,6 +10,9 @@
 
 namespace kx::pipeline {
 
+// The largest print ticket read, from a file or a part; enforced while reading.
+inline constexpr std::size_t kMaxTicketBytes = std::size_t{16} << 20;
+
 ComPtr<IPrintReadStreamFactory> CreateTicketStreamFactory(xps::ContentPtr ticket);
 
 // Reads a print ticket file whole and checks that it is one (a psf:PrintTicket root); throws

@@ -1,5 +1,6 @@
 #include "ticket_tools.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -63,6 +64,13 @@ void Check(HRESULT hr, BSTR message, const std::string& what) {
   xps::ThrowPackageError(hr, text);
 }
 
+// A ticket's text, refused as soon as it grows past the limit: never read whole first.
+void AppendTicketBytes(std::string& text, const void* bytes, std::size_t count) {
+  if (count > kMaxTicketBytes - std::min(text.size(), kMaxTicketBytes))
+    xps::ThrowPackageError(xps::kPartTooLarge, "larger than 16 MiB, too large for a print ticket");
+  text.append(static_cast<const char*>(bytes), count);
+}
+
 std::string ReadAll(IPrintReadStream* stream) {
   std::string text;
   char buffer[65536];
@@ -71,7 +79,7 @@ std::string ReadAll(IPrintReadStream* stream) {
     BOOL endOfFile = FALSE;
     const HRESULT hr = stream->ReadBytes(buffer, sizeof buffer, &read, &endOfFile);
     if (FAILED(hr)) xps::ThrowPackageError(hr, "the document's print ticket cannot be read");
-    text.append(buffer, read);
+    AppendTicketBytes(text, buffer, read);
     if (read == 0 || endOfFile) return text;
   }
 }
@@ -80,8 +88,7 @@ std::string ReadAll(const xps::PartContent& content) {
   std::string text;
   auto cursor = content.Open();
   std::uint8_t buffer[65536];
-  while (const std::size_t read = cursor->Read(buffer))
-    text.append(reinterpret_cast<const char*>(buffer), read);
+  while (const std::size_t read = cursor->Read(buffer)) AppendTicketBytes(text, buffer, read);
   return text;
 }
 

@@ -1,5 +1,7 @@
 #include "merge.h"
 
+#include <unordered_map>
+
 #include "ticket_scope.h"
 
 namespace kx::pt {
@@ -7,11 +9,16 @@ namespace kx::pt {
 Document Merge(Document base, Document delta, EPrintTicketScope scope) {
   KeepScope(base.children, scope);
   KeepScope(delta.children, scope);
+  // Where each setting of the base is (its first occurrence): found by name, not by a scan.
+  std::unordered_map<std::string, std::size_t> positions;
+  for (std::size_t i = 0; i < base.children.size(); ++i)
+    positions.try_emplace(SettingKey(base.children[i]), i);
   for (Element& setting : delta.children) {
-    if (Element* replaced = FindChild(base.children, setting.kind, setting.name)) {
-      *replaced = std::move(setting);
-    } else {
+    const auto [found, added] = positions.try_emplace(SettingKey(setting), base.children.size());
+    if (added) {
       base.children.push_back(std::move(setting));
+    } else {
+      base.children[found->second] = std::move(setting);
     }
   }
   return base;

@@ -41,6 +41,20 @@ Score ScoreAgainst(const Element& option, const Element& offered) {
   return score;
 }
 
+// An integer the device gives: a ticket's value for it must be an integer too, and a media size
+// must be the device's own (a sheet of zero, negative or enormous size is no sheet).
+bool DeviceValueWins(const Element& ours, const Element& offered) {
+  const Element* a = ours.children.empty() ? nullptr : &ours.children.front();
+  const Element* b = offered.children.empty() ? nullptr : &offered.children.front();
+  long long device = 0;
+  if (!b || b->kind != Kind::Value || !IsInteger(b->text, &device)) return false;
+  long long value = 0;
+  if (!a || a->kind != Kind::Value || !IsInteger(a->text, &value)) return true;
+  const bool mediaSize =
+      ours.name == Keyword("MediaSizeWidth") || ours.name == Keyword("MediaSizeHeight");
+  return mediaSize && value != device;
+}
+
 }  // namespace
 
 const Element* MatchOption(const Element& option, const Element& capabilitiesFeature) {
@@ -59,16 +73,22 @@ const Element* MatchOption(const Element& option, const Element& capabilitiesFea
   return best;
 }
 
-void CompleteOption(Element& option, const Element& offered) {
+bool CompleteOption(Element& option, const Element& offered) {
+  bool replaced = false;
   if (option.name.Empty()) option.name = offered.name;
   option.constrained = {};
   std::erase_if(option.children, [](const Element& child) { return child.kind == Kind::Property; });
   for (const Element& scored : offered.children) {
-    if (scored.kind == Kind::ScoredProperty &&
-        !FindChild(option.children, Kind::ScoredProperty, scored.name)) {
+    if (scored.kind != Kind::ScoredProperty) continue;
+    Element* ours = FindChild(option.children, Kind::ScoredProperty, scored.name);
+    if (!ours) {
       option.children.push_back(scored);
+    } else if (DeviceValueWins(*ours, scored)) {
+      *ours = scored;
+      replaced = true;
     }
   }
+  return replaced;
 }
 
 }  // namespace kx::pt

@@ -11,7 +11,9 @@ namespace kx::pt {
 const Element* MatchOption(const Element& option, const Element& capabilitiesFeature);
 
 // Makes a matched option complete: takes the offered name when it had none, drops Properties,
-// and gains the offered scored properties it lacks. Its own scored property values stay.
-void CompleteOption(Element& option, const Element& offered);
+// and gains the offered scored properties it lacks. Its own scored property values stay, except
+// a value that is no integer where the device gives one, and a media size other than the
+// device's: the device's value replaces those, and the answer is true.
+bool CompleteOption(Element& option, const Element& offered);
 
 }  // namespace kx::pt

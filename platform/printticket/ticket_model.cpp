@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <unordered_set>
 
 namespace kx::pt {
 
@@ -66,17 +67,21 @@ bool IsInteger(std::string_view text, long long* value) {
   return error == std::errc() && end == text.data() + text.size() && !text.empty();
 }
 
+std::string SettingKey(const Element& element) {
+  std::string key(1, static_cast<char>(element.kind));
+  ((key += element.name.ns) += '\0') += element.name.local;
+  return key;
+}
+
 bool RemoveDuplicates(std::vector<Element>& elements) {
-  bool removed = false;
-  for (std::size_t i = 0; i < elements.size(); ++i) {
-    const Element& kept = elements[i];
-    if (kept.kind == Kind::Option || kept.kind == Kind::Value) continue;
-    const auto before = elements.size();
-    std::erase_if(elements, [&, index = std::size_t{0}](const Element& other) mutable {
-      return index++ > i && other.kind == kept.kind && other.name == kept.name;
-    });
-    removed |= elements.size() != before;
-  }
+  // One pass with the names seen: a ticket may hold tens of thousands of settings.
+  std::unordered_set<std::string> seen;
+  const auto before = elements.size();
+  std::erase_if(elements, [&](const Element& element) {
+    if (element.kind == Kind::Option || element.kind == Kind::Value) return false;
+    return !seen.insert(SettingKey(element)).second;
+  });
+  bool removed = elements.size() != before;
   for (Element& element : elements) removed |= RemoveDuplicates(element.children);
   return removed;
 }

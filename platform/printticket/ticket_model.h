@@ -78,6 +78,9 @@ bool IsInteger(std::string_view text, long long* value);
 
 namespace kx::pt {
 
+// The kind and name of a setting as one string: settings are looked up by it.
+std::string SettingKey(const Element& element);
+
 // Removes, in this list and below it, every named setting that repeats an earlier one of the
 // same kind and name; options and values are left alone. True when something was removed.
 bool RemoveDuplicates(std::vector<Element>& elements);

@@ -150,11 +150,11 @@ std::string WriteDocument(const Document& document, const NamespaceList& preferr
                            {"psk", std::string(kKeywordsNs)},
                            {"xsd", std::string(kSchemaNs)},
                            {"xsi", std::string(kSchemaInstanceNs)}};
-  for (const auto& [prefix, uri] : preferred) {
+  for (const auto& wanted : preferred) {
     const bool taken = std::any_of(namespaces.begin(), namespaces.end(), [&](const auto& entry) {
-      return entry.first == prefix || entry.second == uri;
+      return entry.first == wanted.first || entry.second == wanted.second;
     });
-    if (!taken) namespaces.emplace_back(prefix, uri);
+    if (!taken) namespaces.emplace_back(wanted);
   }
   Writer writer(std::move(namespaces));
   for (const Element& child : document.children) writer.DeclareAll(child);

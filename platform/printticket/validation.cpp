@@ -59,7 +59,7 @@ class FeatureValidator {
         changed = true;
         return false;
       }
-      CompleteOption(child, *match);
+      changed |= CompleteOption(child, *match);
       kept = true;
       return true;
     });

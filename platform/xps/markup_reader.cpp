@@ -64,18 +64,35 @@ std::optional<std::string> MarkupReader::Attribute(const char* name) const {
   return text;
 }
 
+namespace {
+
+void AppendAttribute(std::string& text, std::string_view name, const xmlChar* value) {
+  xmlChar* escaped = xmlEncodeSpecialChars(nullptr, value);
+  ((text += ' ') += name) += "=\"";
+  (text += View(escaped)) += '"';
+  xmlFree(escaped);
+}
+
+}  // namespace
+
 std::string MarkupReader::AttributesExcept(std::string_view skipped) const {
   std::string text;
   for (int more = xmlTextReaderMoveToFirstAttribute(reader_); more == 1;
        more = xmlTextReaderMoveToNextAttribute(reader_)) {
     const std::string_view name = View(xmlTextReaderConstName(reader_));
     if (name == skipped || name == "xmlns" || name.starts_with("xmlns:")) continue;
-    xmlChar* escaped = xmlEncodeSpecialChars(nullptr, xmlTextReaderConstValue(reader_));
-    ((text += ' ') += name) += "=\"";
-    (text += View(escaped)) += '"';
-    xmlFree(escaped);
+    AppendAttribute(text, name, xmlTextReaderConstValue(reader_));
   }
   xmlTextReaderMoveToElement(reader_);
+  // The element is written elsewhere, away from its ancestors: every prefix in scope here is
+  // declared on it, so its prefixed attributes and inner markup stay bound.
+  xmlNodePtr node = xmlTextReaderCurrentNode(reader_);
+  if (xmlNsPtr* spaces = node ? xmlGetNsList(node->doc, node) : nullptr) {
+    for (xmlNsPtr* space = spaces; *space; ++space)
+      if ((*space)->prefix)
+        AppendAttribute(text, "xmlns:" + std::string(View((*space)->prefix)), (*space)->href);
+    xmlFree(spaces);
+  }
   return text;
 }
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <unordered_set>
+#include <map>
 
 #include "part_name.h"
 #include "piece_name.h"
@@ -44,13 +44,23 @@ PackageArchive::~PackageArchive() {
   if (zip_) zip_discard(zip_);
 }
 
+std::uint64_t InflateBudget::For(std::uint64_t packageBytes) const {
+  const std::uint64_t scaled =
+      packageBytes > (cap - std::min(cap, floor)) / std::max<std::uint64_t>(ratio, 1)
+          ? cap
+          : floor + ratio * packageBytes;
+  return std::min(cap, scaled);
+}
+
 std::shared_ptr<PackageArchive> PackageArchive::Open(const std::string& path,
-                                                     std::shared_ptr<ErrorLog> log) {
+                                                     std::shared_ptr<ErrorLog> log,
+                                                     const InflateBudget& budget) {
   std::shared_ptr<PackageArchive> archive(new PackageArchive(path, std::move(log)));
   struct stat status {};
   if (stat(path.c_str(), &status) != 0)
     ThrowPackageError(kMissingPart, path + ": " + std::strerror(errno));
   if (!S_ISREG(status.st_mode)) ThrowPackageError(kInvalidPackage, path + ": not a regular file");
+  archive->budget_ = budget.For(static_cast<std::uint64_t>(status.st_size));
 
   int code = 0;
   archive->zip_ = zip_open(path.c_str(), ZIP_RDONLY, &code);
@@ -65,21 +75,22 @@ std::shared_ptr<PackageArchive> PackageArchive::Open(const std::string& path,
 }
 
 void PackageArchive::Index() {
-  std::map<std::string, ItemEntries> pieces;
-  std::unordered_set<std::string> wholeKeys;  // only while indexing
+  std::unordered_map<std::string, ItemEntries> pieces;  // only while indexing
   const zip_int64_t count = zip_get_num_entries(zip_, 0);
   for (zip_int64_t i = 0; i < count; ++i) {
-    const char* raw = zip_get_name(zip_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
-    const std::string_view itemName = raw ? raw : "";
+    // The name as the ZIP rules decide it: UTF-8 when the entry is flagged so, CP437 otherwise.
+    // Lookups use only this form, so no two encodings of one text can stand for each other.
+    const char* decided = zip_get_name(zip_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_STRICT);
+    const std::string_view itemName = decided ? decided : "";
     if (IsIgnoredItem(itemName)) continue;
     const auto piece = ParsePieceName(itemName);
     const std::string name = "/" + std::string(piece ? piece->prefix : itemName);
-    const std::string key = PartNameKey(name);
+    std::string key = PartNameKey(name);
     if (key != PartNameKey("/" + std::string(kContentTypesItem)) && !IsValidPartName(name))
       ThrowPackageError(kInvalidPackage,
                         path_ + ": item \"" + std::string(itemName) + "\" is no valid part name");
     if (!piece) {
-      if (!wholeKeys.insert(key).second)
+      if (!items_.emplace(std::move(key), ItemOf(name, {static_cast<std::uint64_t>(i)})).second)
         ThrowPackageError(kInvalidPackage, path_ + ": duplicate part name " + name);
       continue;
     }
@@ -91,7 +102,7 @@ void PackageArchive::Index() {
   }
 
   for (auto& [key, entry] : pieces) {
-    if (wholeKeys.contains(key))
+    if (items_.contains(key))
       ThrowPackageError(kInvalidPackage, path_ + ": duplicate part name " + entry.name);
     const bool complete = entry.lastNumbers.size() == 1 &&
                           entry.lastNumbers.front() + 1 == entry.pieces.size() &&
@@ -99,11 +110,8 @@ void PackageArchive::Index() {
     if (!complete) Fail(kInvalidPackage, entry.name, "its interleaved pieces are incomplete");
     std::vector<std::uint64_t> entries;
     for (const auto& [number, index] : entry.pieces) entries.push_back(index);
-    pieced_.emplace(key, ItemOf(entry.name, std::move(entries)));
-    keyHashes_.push_back(std::hash<std::string>()(key));
+    items_.emplace(key, ItemOf(entry.name, std::move(entries)));
   }
-  for (const std::string& key : wholeKeys) keyHashes_.push_back(std::hash<std::string>()(key));
-  std::sort(keyHashes_.begin(), keyHashes_.end());
 }
 
 PackageItem PackageArchive::ItemOf(std::string name, std::vector<std::uint64_t> entries) const {
@@ -119,31 +127,17 @@ PackageItem PackageArchive::ItemOf(std::string name, std::vector<std::uint64_t> 
 }
 
 std::optional<PackageItem> PackageArchive::Find(std::string_view partName) const {
-  const std::string key = PartNameKey(partName);
-  if (const auto found = pieced_.find(key); found != pieced_.end()) return found->second;
-  if (!std::binary_search(keyHashes_.begin(), keyHashes_.end(), std::hash<std::string>()(key)))
-    return std::nullopt;
-  std::lock_guard lock(mutex_);
-  const std::string itemName(partName.substr(partName.starts_with('/') ? 1 : 0));
-  zip_int64_t index = zip_name_locate(zip_, itemName.c_str(), 0);  // hashed
-  if (index < 0) {
-    const auto byKey = LocateByKey(key);
-    if (!byKey) return std::nullopt;
-    index = static_cast<zip_int64_t>(*byKey);
-  }
-  return ItemOf(
-      "/" + std::string(zip_get_name(zip_, static_cast<zip_uint64_t>(index), ZIP_FL_ENC_RAW)),
-      {static_cast<std::uint64_t>(index)});
+  const auto found = items_.find(PartNameKey(partName));
+  if (found == items_.end()) return std::nullopt;
+  return found->second;
 }
 
-// A reference may differ from the item name in case or escapes; such references are rare.
-std::optional<std::uint64_t> PackageArchive::LocateByKey(const std::string& key) const {
-  const zip_int64_t count = zip_get_num_entries(zip_, 0);
-  for (zip_int64_t i = 0; i < count; ++i) {
-    const char* raw = zip_get_name(zip_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
-    if (raw && PartNameKey("/" + std::string(raw)) == key) return static_cast<std::uint64_t>(i);
-  }
-  return std::nullopt;
+void PackageArchive::Inflated(const std::string& part, std::uint64_t bytes) const {
+  inflated_ += bytes;
+  if (inflated_ > budget_)
+    Fail(kPartTooLarge, part,
+         "the package inflates to more than " + std::to_string(budget_ >> 20) +
+             " MiB, the limit for a package of its size");
 }
 
 std::string PackageArchive::ReadAll(const PackageItem& item, std::size_t limit) const {
@@ -197,6 +191,7 @@ std::size_t ItemCursor::Read(std::span<std::uint8_t> buffer) {
       CloseFile();
       archive_->Fail(kInvalidPackage, item_.name, problem);
     }
+    if (got > 0) archive_->Inflated(item_.name, static_cast<std::uint64_t>(got));
     if (got > 0 || buffer.empty()) return static_cast<std::size_t>(got);
     CloseFile();
     ++piece_;

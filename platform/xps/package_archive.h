@@ -1,18 +1,21 @@
 // PackageArchive: the ZIP archive of an input package (libzip), its parts found by name with
-// interleaved pieces joined. Opening checks every item name: each must be a valid part name,
-// unique (case-insensitively), and a pieced part complete. What it keeps per part is small and
-// fixed (a hash of the name) besides libzip's own directory, so a long document costs little.
-// Parts are read as streams through ItemCursor; any thread may read, one at a time (the
-// archive has a lock).
+// interleaved pieces joined. Opening decides every item name once, by the ZIP rules (UTF-8 when
+// the entry says so, CP437 otherwise), and checks it: each must be a valid part name, unique
+// (case-insensitively, escapes decoded), and a pieced part complete. Parts are then found only
+// by that decided name, in a hash map. Parts are read as streams through ItemCursor; any thread
+// may read, one at a time (the archive has a lock).
+//
+// Everything inflated from the archive counts against one budget, so a few small entries that
+// expand to gigabytes (or many entries sharing one compressed stream) are refused.
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "package_error.h"
@@ -29,12 +32,24 @@ struct PackageItem {
   bool stored = false;  // not compressed
 };
 
+// The most bytes a package may inflate to, over all reads of all its parts: the smaller of
+// `cap` and `floor` plus `ratio` times the package's size. A user raises `cap` for a package
+// that legitimately expands that far.
+struct InflateBudget {
+  std::uint64_t floor = std::uint64_t{64} << 20;
+  std::uint64_t ratio = 100;
+  std::uint64_t cap = std::uint64_t{8} << 30;
+
+  std::uint64_t For(std::uint64_t packageBytes) const;
+};
+
 class PackageArchive : public std::enable_shared_from_this<PackageArchive> {
  public:
   // Throws PackageError: not a file, not a ZIP archive (or a truncated one), invalid or
   // duplicate part names, incomplete pieces.
   static std::shared_ptr<PackageArchive> Open(const std::string& path,
-                                              std::shared_ptr<ErrorLog> log);
+                                              std::shared_ptr<ErrorLog> log,
+                                              const InflateBudget& budget = {});
   ~PackageArchive();
   PackageArchive(const PackageArchive&) = delete;
   PackageArchive& operator=(const PackageArchive&) = delete;
@@ -55,16 +70,17 @@ class PackageArchive : public std::enable_shared_from_this<PackageArchive> {
   friend class ItemCursor;
   PackageArchive(std::string path, std::shared_ptr<ErrorLog> log);
   void Index();
-  // The whole item whose name matches `key` though not to the letter; scans the archive.
-  std::optional<std::uint64_t> LocateByKey(const std::string& key) const;
   PackageItem ItemOf(std::string name, std::vector<std::uint64_t> entries) const;
+  // Counts inflated bytes against the budget; called under the lock.
+  void Inflated(const std::string& part, std::uint64_t bytes) const;
 
   std::string path_;
   std::shared_ptr<ErrorLog> log_;
   zip_t* zip_ = nullptr;
-  std::map<std::string, PackageItem> pieced_;  // interleaved parts, by part name key
-  std::vector<std::size_t> keyHashes_;         // sorted hashes of every part name key
-  mutable std::mutex mutex_;                   // libzip archives are not thread-safe
+  std::unordered_map<std::string, PackageItem> items_;  // by part name key
+  std::uint64_t budget_ = 0;
+  mutable std::uint64_t inflated_ = 0;
+  mutable std::mutex mutex_;  // libzip archives are not thread-safe
 };
 
 // Reads one part from its start, across its pieces.

@@ -1,8 +1,8 @@
 #include "package_reader.h"
 
 #include <deque>
-#include <map>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "content_types.h"
 #include "fixed_page.h"
@@ -63,6 +63,22 @@ class ReferenceReader {
 bool IsFlavourType(std::string_view type, std::string_view FlavourNames::*field) {
   return type == kMicrosoftXpsNames.*field || type == kOpenXpsNames.*field;
 }
+
+// The parts shared by name. Their kept relationships may form cycles (resources referring to
+// each other); they are cut when the reader goes, at the end of the job (or when it fails to
+// open), so the parts and the archive they read from are freed.
+struct SharedParts {
+  std::unordered_map<std::string, ComPtr<IUnknown>> byKey;
+  SharedParts() = default;
+  SharedParts(const SharedParts&) = delete;
+  SharedParts& operator=(const SharedParts&) = delete;
+  ~SharedParts() {
+    for (auto& [key, part] : byKey) {
+      ComPtr<IKxPackagePart> packagePart;
+      if (SUCCEEDED(part.As(packagePart))) packagePart->Extras().kept.clear();
+    }
+  }
+};
 
 template <class Part>
 ComPtr<IUnknown> AsUnknown(const ComPtr<Part>& part) {
@@ -186,8 +202,13 @@ class PackageReader final : public ComObject<IXpsDocumentProvider> {
 
   void AttachJobTicket(ContentPtr ticket, const decltype(ReaderOptions::mergeJobTicket)& merge) {
     ComPtr<IPartPrintTicket> own;
-    if (merge && SUCCEEDED(sequence_->GetPrintTicket(own.ReleaseAndGetAddressOf())) && own)
-      ticket = merge(own.Get(), ticket);
+    if (merge && SUCCEEDED(sequence_->GetPrintTicket(own.ReleaseAndGetAddressOf())) && own) {
+      try {
+        ticket = merge(own.Get(), ticket);
+      } catch (const PackageError& error) {
+        ThrowPackageError(error.hr, Where(NameOfPart(own.Get())) + ": " + error.message);
+      }
+    }
     std::string name = "/Metadata/Job_PT.xml";
     for (unsigned n = 1; archive_->Find(name); ++n)
       name = "/Metadata/Job_PT_" + std::to_string(n) + ".xml";
@@ -233,6 +254,8 @@ class PackageReader final : public ComObject<IXpsDocumentProvider> {
         continue;
       }
       Require(relationship.target, reference.name);
+      if (PartNameKey(relationship.target) == PartNameKey(reference.name))
+        Fail(kInvalidPackage, reference.name, "is its own resource");
       ComPtr<IUnknown> resource = SharedPart(relationship.target, PartRole::kResource);
       page->AddResource(relationship.target, resource);
       if (sent_.insert(PartNameKey(relationship.target)).second) pending_.push_back(resource);
@@ -254,6 +277,11 @@ class PackageReader final : public ComObject<IXpsDocumentProvider> {
       return;
     }
     Require(relationship.target, part.Name());
+    const std::string type = types_.Lookup(relationship.target);
+    if (type == content_type::kFixedDocumentSequence || type == content_type::kFixedDocument ||
+        type == content_type::kFixedPage)
+      Fail(kInvalidPackage, relationship.target,
+           "is no print ticket (the ticket of " + part.Name() + ")");
     ComPtr<IPartPrintTicket> ticket;
     if (SUCCEEDED(SharedPart(relationship.target, PartRole::kTicket).As(ticket)))
       part.SetPrintTicket(ticket.Get());
@@ -276,21 +304,33 @@ class PackageReader final : public ComObject<IXpsDocumentProvider> {
   enum class PartRole { kResource, kTicket, kThumbnail, kOther };
 
   // One object per part name, whatever refers to it; made with its own relationships kept.
+  // Those relationships are followed here, in a loop, not by recursion: a chain of resources
+  // referring to each other may be as long as the package has parts.
   ComPtr<IUnknown> SharedPart(const std::string& name, PartRole role) {
     const std::string key = PartNameKey(name);
-    if (const auto found = shared_.find(key); found != shared_.end()) return found->second;
+    if (const auto found = shared_.byKey.find(key); found != shared_.byKey.end())
+      return found->second;
     const PackageItem item = *archive_->Find(name);
     std::string type = types_.Lookup(name);
     if (type.empty()) Fail(kInvalidPackage, name, "has no content type");
     if (type == content_type::kObfuscatedFont && !ObfuscationKeyOf(name))
       Fail(kInvalidPackage, name, "obfuscated font whose name is not a GUID");
     ComPtr<IUnknown> part = MakePart(item, std::move(type), role);
-    shared_.emplace(key, part);
-    ComPtr<IKxPackagePart> packagePart;
-    part.As(packagePart);
-    // Relationships of resources (a remote dictionary's images) are kept for the writer.
-    for (const Relationship& relationship : RelationshipsOf(item.name))
-      Keep(relationship, packagePart->Extras());
+    shared_.byKey.emplace(key, part);
+    unlinked_.push_back({item.name, part});
+    if (!linking_) {
+      linking_ = true;
+      while (!unlinked_.empty()) {
+        const auto [source, next] = std::move(unlinked_.back());
+        unlinked_.pop_back();
+        ComPtr<IKxPackagePart> packagePart;
+        next.As(packagePart);
+        // Relationships of resources (a remote dictionary's images) are kept for the writer.
+        for (const Relationship& relationship : RelationshipsOf(source))
+          Keep(relationship, packagePart->Extras());
+      }
+      linking_ = false;
+    }
     return part;
   }
 
@@ -316,8 +356,11 @@ class PackageReader final : public ComObject<IXpsDocumentProvider> {
   std::optional<Reference> nextPage_;
   Stage stage_ = Stage::kStart;
   std::deque<ComPtr<IUnknown>> pending_;
-  std::map<std::string, ComPtr<IUnknown>> shared_;  // by part name key
-  std::set<std::string> sent_;                      // resources handed out, by key
+  SharedParts shared_;
+  // Shared parts whose relationships are still to be followed, and whether that loop runs.
+  std::vector<std::pair<std::string, ComPtr<IUnknown>>> unlinked_;
+  bool linking_ = false;
+  std::unordered_set<std::string> sent_;  // resources handed out, by key
   HRESULT failure_ = S_OK;
 };
 
@@ -326,7 +369,7 @@ class PackageReader final : public ComObject<IXpsDocumentProvider> {
 ComPtr<IXpsDocumentProvider> OpenPackageReader(const std::string& path,
                                                std::shared_ptr<ErrorLog> log,
                                                const ReaderOptions& options) {
-  auto archive = PackageArchive::Open(path, std::move(log));
+  auto archive = PackageArchive::Open(path, std::move(log), options.inflateBudget);
   return ComPtr<IXpsDocumentProvider>::Attach(new PackageReader(std::move(archive), options));
 }
 

@@ -14,6 +14,7 @@
 
 #include "filterpipeline.h"
 #include "kx/com_ptr.h"
+#include "package_archive.h"
 #include "package_error.h"
 #include "part_content.h"
 
@@ -26,6 +27,8 @@ struct ReaderOptions {
   // ticket replaces that ticket.
   std::function<ContentPtr(IPartPrintTicket* sequenceTicket, const ContentPtr& jobTicket)>
       mergeJobTicket;
+  // How far the package may inflate.
+  InflateBudget inflateBudget;
 };
 
 // Opens the archive and reads the package structure up to the sequence; throws PackageError.

@@ -74,13 +74,17 @@ std::string ReferenceMarkup(std::string_view element, const std::string& from,
 }  // namespace
 
 ComPtr<PackageWriter> PackageWriter::Create(const std::string& path, std::shared_ptr<ErrorLog> log,
-                                            PageObserver onPage) {
-  return ComPtr<PackageWriter>::Attach(new PackageWriter(path, std::move(log), std::move(onPage)));
+                                            PageObserver onPage, const std::string& shownAs) {
+  return ComPtr<PackageWriter>::Attach(
+      new PackageWriter(path, std::move(log), std::move(onPage), shownAs));
 }
 
 PackageWriter::PackageWriter(const std::string& path, std::shared_ptr<ErrorLog> log,
-                             PageObserver onPage)
-    : path_(path), log_(std::move(log)), onPage_(std::move(onPage)), zip_(path) {}
+                             PageObserver onPage, const std::string& shownAs)
+    : path_(shownAs.empty() ? path : shownAs),
+      log_(std::move(log)),
+      onPage_(std::move(onPage)),
+      zip_(path, shownAs) {}
 
 template <class Fn>
 HRESULT PackageWriter::Guard(Fn&& fn) {
@@ -98,11 +102,11 @@ void PackageWriter::Fail(const std::string& part, const std::string& problem) co
 }
 
 bool PackageWriter::MarkWritten(const std::string& name) {
-  return written_.insert(std::hash<std::string>()(PartNameKey(name))).second;
+  return written_.insert(PartNameKey(name)).second;
 }
 
 bool PackageWriter::Written(const std::string& name) const {
-  return written_.contains(std::hash<std::string>()(PartNameKey(name)));
+  return written_.contains(PartNameKey(name));
 }
 
 HRESULT PackageWriter::SendXpsUnknown(IUnknown* part) {
@@ -159,8 +163,9 @@ HRESULT PackageWriter::SendFixedPage(IFixedPage* page) {
       reference.attributes = packagePart->Extras().referenceAttributes;
       reference.markup = packagePart->Extras().referenceMarkup;
     }
-    // A page sent twice is listed twice but written once.
-    if (!Written(name)) {
+    // A page sent twice is listed twice but written once; marked first, so a page that names
+    // itself among its relationships is still written once.
+    if (MarkWritten(name)) {
       RelationshipsWriter relationships(name);
       ComPtr<IXpsPartIterator> resources;
       if (FAILED(page->GetXpsPartIterator(resources.ReleaseAndGetAddressOf())))
@@ -174,7 +179,6 @@ HRESULT PackageWriter::SendFixedPage(IFixedPage* page) {
         relationships.Add(NamesOf(flavour_).requiredResource, WritePart(resource.Get()));
       }
       AddCommonRelationships(page, relationships);
-      MarkWritten(name);
       WriteContent(page, name);
       WriteRelationships(name, relationships);
     }
@@ -251,10 +255,19 @@ std::string PackageWriter::WritePart(IUnknown* part) {
   const std::string name = NameOfPart(part);
   if (!IsValidPartName(name)) Fail(name.empty() ? "a part" : name, "invalid part name");
   if (!MarkWritten(name)) return name;
-  WriteContent(part, name);
-  RelationshipsWriter relationships(name);
-  AddKeptRelationships(part, relationships);
-  WriteRelationships(name, relationships);
+  // Parts reached through kept relationships are written in a loop, not by recursion: such a
+  // chain may be as long as the package has parts.
+  unwritten_.push_back(ComPtr<IUnknown>(part));
+  if (unwritten_.size() > 1) return name;  // the loop below, further up, writes it
+  while (!unwritten_.empty()) {
+    IUnknown* next = unwritten_.front().Get();
+    const std::string nextName = NameOfPart(next);
+    WriteContent(next, nextName);
+    RelationshipsWriter relationships(nextName);
+    AddKeptRelationships(next, relationships);
+    WriteRelationships(nextName, relationships);
+    unwritten_.pop_front();
+  }
   return name;
 }
 

@@ -11,9 +11,10 @@
 #pragma once
 
 #include <atomic>
+#include <cstdio>
+#include <deque>
 #include <functional>
 #include <memory>
-#include <cstdio>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -33,9 +34,10 @@ class PackageWriter final : public ComObject<IXpsDocumentConsumer> {
   // Called after each page is written, with the count so far.
   using PageObserver = std::function<void(unsigned)>;
 
-  // Creates `path` at once; throws PackageError when it cannot.
+  // Creates `path` at once; throws PackageError when it cannot. Messages name the output
+  // `shownAs` when given: the name the user knows, not a temporary file's.
   static ComPtr<PackageWriter> Create(const std::string& path, std::shared_ptr<ErrorLog> log,
-                                      PageObserver onPage = {});
+                                      PageObserver onPage = {}, const std::string& shownAs = {});
 
   HRESULT STDMETHODCALLTYPE SendXpsUnknown(IUnknown* part) override;
   HRESULT STDMETHODCALLTYPE SendXpsDocument(IXpsDocument* document) override;
@@ -63,7 +65,8 @@ class PackageWriter final : public ComObject<IXpsDocumentConsumer> {
     unsigned pages = 0;
   };
 
-  PackageWriter(const std::string& path, std::shared_ptr<ErrorLog> log, PageObserver onPage);
+  PackageWriter(const std::string& path, std::shared_ptr<ErrorLog> log, PageObserver onPage,
+                const std::string& shownAs);
 
   // Runs one consumer call: the first failure sticks.
   template <class Fn>
@@ -85,13 +88,15 @@ class PackageWriter final : public ComObject<IXpsDocumentConsumer> {
   bool MarkWritten(const std::string& name);
   bool Written(const std::string& name) const;
 
-  std::string path_;
+  std::string path_;  // as messages name it
   std::shared_ptr<ErrorLog> log_;
   PageObserver onPage_;
   ZipWriter zip_;
   ContentTypes types_;
-  // Hashes of the part names written: a long document costs a few bytes a part.
-  std::unordered_set<std::size_t> written_;
+  // The part names written (their keys): never their hashes, which two names may share.
+  std::unordered_set<std::string> written_;
+  // Parts WritePart has marked and still has to write (see WritePart).
+  std::deque<ComPtr<IUnknown>> unwritten_;
   Flavour flavour_ = Flavour::kMicrosoftXps;
   RelationshipsWriter packageRelationships_{"/"};
   std::string sequence_;

@@ -1,7 +1,5 @@
 #include "relationships.h"
 
-#include <algorithm>
-
 #include "kx/xml_escape.h"
 #include "markup_reader.h"
 #include "part_name.h"
@@ -45,10 +43,10 @@ std::string RelationshipsWriter::StartMarkup() {
 void RelationshipsWriter::Add(std::string_view type, std::string_view target, bool external,
                               std::string_view id) {
   std::string chosen(id);
-  // Ids must be unique in the part; a kept id that collides gets a fresh number.
-  while (chosen.empty() || std::find(ids_.begin(), ids_.end(), chosen) != ids_.end())
-    chosen = "R" + std::to_string(count_ + ids_.size());
-  ids_.push_back(chosen);
+  // Ids must be unique in the part; a kept id that collides gets a fresh number. Numbers only
+  // grow, so finding a free one costs no more than the ids already taken, over the whole part.
+  while (chosen.empty() || ids_.contains(chosen)) chosen = "R" + std::to_string(nextNumber_++);
+  ids_.insert(chosen);
   ++count_;
   const std::string written =
       external ? std::string(target) : RelativeReference(source_ == "/" ? "/x" : source_, target);

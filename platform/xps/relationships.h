@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace kx::xps {
@@ -33,8 +34,9 @@ class RelationshipsWriter {
  private:
   std::string source_;
   std::string markup_ = StartMarkup();
-  std::vector<std::string> ids_;
+  std::unordered_set<std::string> ids_;
   unsigned count_ = 0;
+  unsigned long long nextNumber_ = 0;
 
   static std::string StartMarkup();
 };

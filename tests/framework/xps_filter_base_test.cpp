@@ -142,7 +142,8 @@ TEST_F(XpsFilterBaseTest, AFailingReaderEndsTheJobWithItsFailure) {
   EXPECT_EQ(filter->StartOperation(), E_FAIL);
   EXPECT_EQ(consumer->sent.size(), 3u);
   EXPECT_THAT(filter->hooks, ::testing::Not(::testing::Contains("end")));
-  EXPECT_EQ(consumer->closeCount, 1);
+  // The sender stays open: the next filter must not report an incomplete output first.
+  EXPECT_EQ(consumer->closeCount, 0);
   EXPECT_EQ(manager->shutdownRequests, std::vector<HRESULT>{E_FAIL});
   EXPECT_EQ(manager->finishedCount, 1);
 }
@@ -163,7 +164,7 @@ TEST_F(XpsFilterBaseTest, AnExceptionFromAHookBecomesItsFailure) {
   filter->throwFromPageHook = true;
   EXPECT_EQ(filter->StartOperation(), E_ACCESSDENIED);
   EXPECT_EQ(manager->shutdownRequests, std::vector<HRESULT>{E_ACCESSDENIED});
-  EXPECT_EQ(consumer->closeCount, 1);
+  EXPECT_EQ(consumer->closeCount, 0);
 }
 
 TEST_F(XpsFilterBaseTest, AFailureAfterShutdownIsNotReported) {

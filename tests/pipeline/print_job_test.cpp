@@ -6,7 +6,10 @@
 
 #include "hresult_text.h"
 #include "kx/module_identities.h"
+#include "package_archive.h"
 #include "package_builder.h"
+#include "package_error.h"
+#include "part_name.h"
 #include "print_job.h"
 #include "test_filter_module.h"
 
@@ -176,6 +179,80 @@ TEST(PrintJob, ABrokenInputNamesTheFileAndThePart) {
       std::string::npos)
       << result.message;
   EXPECT_EQ(FilesIn(job.directory), (std::vector<std::string>{"in.xps", "pipeline_config.xml"}));
+}
+
+// The sequence's own ticket is read only up to the size a ticket may have, never whole.
+TEST(PrintJob, AnOversizedTicketOfTheSequenceIsRefusedWhileItIsRead) {
+  Job job = MakeJob({Real("kxprep")}, 1);
+  std::vector<test::ZipItem> items = test::MakeXpsItems({.pagesPerDocument = 1});
+  std::string& ticket = test::FindItem(items, "Metadata/Job_PT.xml")->content;
+  ticket.append(std::size_t{64} << 20, ' ');
+  test::WriteZip(job.options.input, items);
+  job.options.jobTicket = PROJECT_SOURCE_DIR "/driver/examples/nup-4-rightbottom.xml";
+  const PrintJobResult result = RunPrintJob(job.options);
+  EXPECT_EQ(result.hr, xps::kPartTooLarge);
+  EXPECT_EQ(result.message, job.options.input +
+                                ": /Metadata/Job_PT.xml: larger than 16 MiB, too large for a "
+                                "print ticket");
+}
+
+// A page the layout cannot parse: the filter that fails first names the file and the page,
+// every time; no filter downstream gets to report an incomplete output instead.
+TEST(PrintJob, AFilterFailingOnAPageNamesThePageEveryTime) {
+  Job job = MakeJob({Real("kxprep")}, 3);
+  job.options.config = LoadPipelineConfig(KX_DRIVER_DIR "/pipeline_config.xml");
+  job.options.lastFilter = LastFilterToRun(job.options.config, "");
+  job.options.jobTicket = PROJECT_SOURCE_DIR "/driver/examples/nup-4-rightbottom.xml";
+  std::vector<test::ZipItem> items = test::MakeXpsItems({.pagesPerDocument = 3});
+  std::string& page = test::FindItem(items, "Documents/1/Pages/2.fpage")->content;
+  page.resize(page.size() - 20);  // cut off inside an element
+  test::WriteZip(job.options.input, items);
+  for (int run = 0; run < 6; ++run) {
+    const PrintJobResult result = RunPrintJob(job.options);
+    EXPECT_TRUE(FAILED(result.hr));
+    EXPECT_TRUE(result.message.starts_with(job.options.input + ": /Documents/1/Pages/2.fpage: "))
+        << result.message;
+    EXPECT_EQ(FilesIn(job.directory), (std::vector<std::string>{"in.xps", "pipeline_config.xml"}));
+  }
+}
+
+// A job ticket whose paper has no size, a negative one, no number or millions of units: the
+// device's size of that paper is used, and every sheet has a finite, positive size.
+TEST(PrintJob, APaperOfNoSizeBecomesTheDevicesOwnOnEverySheet) {
+  for (const char* width : {"0", "-1", "NaN", "2147483647"}) {
+    SCOPED_TRACE(width);
+    Job job = MakeJob({Real("kxprep")}, 4);
+    job.options.config = LoadPipelineConfig(KX_DRIVER_DIR "/pipeline_config.xml");
+    job.options.lastFilter = LastFilterToRun(job.options.config, "");
+    job.options.jobTicket = job.directory + "/ticket.xml";
+    std::ofstream(job.options.jobTicket)
+        << "<psf:PrintTicket version='1' "
+           "xmlns:psf='http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework' "
+           "xmlns:psk='http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords' "
+           "xmlns:xsd='http://www.w3.org/2001/XMLSchema' "
+           "xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'>"
+           "<psf:Feature name='psk:JobNUpAllDocumentsContiguously'><psf:Option>"
+           "<psf:ScoredProperty name='psk:PagesPerSheet'><psf:Value xsi:type='xsd:integer'>4"
+           "</psf:Value></psf:ScoredProperty></psf:Option></psf:Feature>"
+           "<psf:Feature name='psk:PageMediaSize'><psf:Option name='psk:ISOA4'>"
+           "<psf:ScoredProperty name='psk:MediaSizeWidth'><psf:Value xsi:type='xsd:integer'>"
+        << width
+        << "</psf:Value></psf:ScoredProperty></psf:Option></psf:Feature></psf:PrintTicket>";
+    const PrintJobResult result = RunPrintJob(job.options);
+    ASSERT_EQ(result.hr, S_OK) << result.message;
+    auto archive = xps::PackageArchive::Open(job.options.output, nullptr);
+    const std::string document =
+        archive->ReadAll(*archive->Find("/Documents/1/FixedDocument.fdoc"), 1 << 20);
+    const std::size_t source = document.find("Source=\"") + 8;
+    const auto sheetName =
+        xps::ResolvePartReference("/Documents/1/FixedDocument.fdoc",
+                                  document.substr(source, document.find('"', source) - source));
+    const auto sheet = sheetName ? archive->Find(*sheetName) : std::nullopt;
+    ASSERT_TRUE(sheet) << document;
+    const std::string markup = archive->ReadAll(*sheet, 1 << 24);
+    EXPECT_EQ(markup.find("nan"), std::string::npos) << markup.substr(0, 400);
+    EXPECT_NE(markup.find("<FixedPage Width=\"793.7"), std::string::npos) << markup.substr(0, 200);
+  }
 }
 
 }  // namespace

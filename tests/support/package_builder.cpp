@@ -135,7 +135,10 @@ void Interleave(std::vector<ZipItem>& items, const std::string& name, int pieces
 void WriteZip(const std::string& path, const std::vector<ZipItem>& items) {
   xps::ZipWriter zip(path);
   for (const ZipItem& item : items) {
-    zip.OpenEntry(item.name, -1);
+    if (item.cp437)
+      zip.OpenEntry(item.name, -1, false);
+    else
+      zip.OpenEntry(item.name, -1);
     zip.Write({reinterpret_cast<const std::uint8_t*>(item.content.data()), item.content.size()});
     zip.CloseEntry();
   }

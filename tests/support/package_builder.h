@@ -10,6 +10,7 @@ namespace kx::test {
 struct ZipItem {
   std::string name;  // the ZIP item name, without the leading slash
   std::string content;
+  bool cp437 = false;  // the name is written without the UTF-8 flag, so it reads as CP437
 };
 
 struct XpsSpec {

@@ -1,13 +1,16 @@
 // Helpers of the package tests: reading streams and parts back.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "filterpipeline.h"
 #include "kx/com_ptr.h"
+#include "package_archive.h"
 #include "package_error.h"
 #include "package_reader.h"
+#include "package_writer.h"
 #include "part_pump.h"
 #include "recording_consumer.h"
 
@@ -65,6 +68,40 @@ inline ReadResult ReadPackage(const std::string& path) {
     result.message = error.message;
   }
   return result;
+}
+
+// Reads `in` and writes every part to `out`, letting `alter` send a part differently: it
+// returns S_FALSE to have the part sent as it is. The first failure's message goes to `message`.
+using Alter = std::function<HRESULT(IUnknown* part, IXpsDocumentConsumer* writer)>;
+
+inline HRESULT Copy(const std::string& in, const std::string& out, const Alter& alter = {},
+                    std::string* message = nullptr, const xps::ReaderOptions& options = {}) {
+  auto log = std::make_shared<xps::ErrorLog>();
+  struct Explain {
+    std::shared_ptr<xps::ErrorLog> log;
+    std::string* message;
+    ~Explain() {
+      if (message) *message = log->First();
+    }
+  } explain{log, message};
+  auto reader = xps::OpenPackageReader(in, log, options);
+  auto writer = xps::PackageWriter::Create(out, log);
+  for (;;) {
+    ComPtr<IUnknown> part;
+    HRESULT hr = reader->GetXpsPart(part.ReleaseAndGetAddressOf());
+    if (FAILED(hr) || !part) break;
+    hr = alter ? alter(part.Get(), writer.Get()) : S_FALSE;
+    if (hr == S_FALSE) hr = xps::SendPart(writer.Get(), part.Get());
+    if (FAILED(hr)) return hr;
+  }
+  return writer->CloseSender();
+}
+
+// The bytes of item `name` of a package; "<absent>" when it has none.
+inline std::string StoredItem(const std::string& package, const std::string& name) {
+  auto archive = xps::PackageArchive::Open(package, nullptr);
+  const auto item = archive->Find(name);
+  return item ? archive->ReadAll(*item, 1 << 20) : "<absent>";
 }
 
 }  // namespace kx::test

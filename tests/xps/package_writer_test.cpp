@@ -12,25 +12,6 @@
 namespace kx::test {
 namespace {
 
-// Reads `in` and writes every part to `out`, letting `alter` send a part differently: it
-// returns S_FALSE to have the part sent as it is.
-using Alter = std::function<HRESULT(IUnknown* part, IXpsDocumentConsumer* writer)>;
-
-HRESULT Copy(const std::string& in, const std::string& out, const Alter& alter = {}) {
-  auto log = std::make_shared<xps::ErrorLog>();
-  auto reader = xps::OpenPackageReader(in, log);
-  auto writer = xps::PackageWriter::Create(out, log);
-  for (;;) {
-    ComPtr<IUnknown> part;
-    HRESULT hr = reader->GetXpsPart(part.ReleaseAndGetAddressOf());
-    if (FAILED(hr) || !part) break;
-    hr = alter ? alter(part.Get(), writer.Get()) : S_FALSE;
-    if (hr == S_FALSE) hr = xps::SendPart(writer.Get(), part.Get());
-    if (FAILED(hr)) return hr;
-  }
-  return writer->CloseSender();
-}
-
 // A new part of kind I from the writer, holding `content`.
 template <class I>
 HRESULT NewPart(IXpsDocumentConsumer* writer, const char16_t* name, const std::string& content,
@@ -50,12 +31,6 @@ std::string Input(const XpsSpec& spec = {}) {
   const std::string path = TemporaryPath("in.xps");
   WriteZip(path, MakeXpsItems(spec));
   return path;
-}
-
-std::string StoredItem(const std::string& package, const std::string& name) {
-  auto archive = xps::PackageArchive::Open(package, nullptr);
-  const auto item = archive->Find(name);
-  return item ? archive->ReadAll(*item, 1 << 20) : "<absent>";
 }
 
 TEST(PackageWriter, ACopyReadsBackWithTheSamePartsContentAndStoredFontBytes) {

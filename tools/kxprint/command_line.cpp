@@ -58,6 +58,11 @@ ParseResult ParseCommandLine(const std::vector<std::string_view>& arguments) {
       line.*(option->value) = value;
   }
   if (line.help || line.version || line.listOptions) return result;
+  if (!line.maxInflate.empty() &&
+      (line.maxInflate.size() > 9 ||
+       line.maxInflate.find_first_not_of("0123456789") != std::string::npos ||
+       std::stoull(line.maxInflate) == 0))
+    return {line, "--max-inflate: a number of MiB from 1 to 999999999"};
   if (!operands.empty() && operands.front() == "ticket") {
     operands.erase(operands.begin());
     const std::size_t wanted = operands.empty() ? 0 : TicketOperands(operands.front());
@@ -73,6 +78,10 @@ ParseResult ParseCommandLine(const std::vector<std::string_view>& arguments) {
   if (line.input.empty()) return {line, "no input file"};
   if (line.output.empty()) return {line, "no output file (-o FILE)"};
   return result;
+}
+
+std::uint64_t MaxInflateBytes(const CommandLine& line) {
+  return line.maxInflate.empty() ? 0 : std::stoull(line.maxInflate) << 20;
 }
 
 std::string HelpText() {

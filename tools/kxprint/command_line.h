@@ -1,6 +1,7 @@
 // kxprint's command line: one table of options, read by both the parser and the help text.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,7 @@ struct CommandLine {
   std::string format;  // "xps" or "pwg"; empty: from the output file's extension
   std::vector<std::string> ippOptions;  // each -O argument: NAME=VALUE pairs, space-separated
   bool listOptions = false;
+  std::string maxInflate;  // MiB, digits only
   bool trace = false;
   bool help = false;
   bool version = false;
@@ -38,7 +40,9 @@ struct OptionSpec {
 };
 
 inline constexpr OptionSpec kOptions[] = {
-    {"--output", "-o", "FILE", "the file to write: XPS, or PWG Raster (required)",
+    {"--output", "-o", "FILE",
+     "the file to write: XPS, or PWG Raster (required); a link is written through, a device or "
+     "FIFO written into",
      &CommandLine::output, nullptr},
     {"--ticket", "", "FILE", "a job print ticket, attached to the document sequence",
      &CommandLine::ticket, nullptr},
@@ -60,6 +64,10 @@ inline constexpr OptionSpec kOptions[] = {
      nullptr, nullptr, &CommandLine::ippOptions},
     {"--list-options", "", "", "list the -O options, their values and defaults, and exit", nullptr,
      &CommandLine::listOptions},
+    {"--max-inflate", "", "MIB",
+     "the most the input may inflate to, over all its reads (default: 64 plus 100 times its "
+     "size, at most 8192)",
+     &CommandLine::maxInflate, nullptr},
     {"--trace", "", "", "print the filter modules' trace events", nullptr, &CommandLine::trace},
     {"--help", "-h", "", "show this help and exit", nullptr, &CommandLine::help},
     {"--version", "", "", "show the version and exit", nullptr, &CommandLine::version},
@@ -71,6 +79,9 @@ struct ParseResult {
 };
 
 ParseResult ParseCommandLine(const std::vector<std::string_view>& arguments);
+
+// --max-inflate in bytes; 0 when not given.
+std::uint64_t MaxInflateBytes(const CommandLine& line);
 
 std::string HelpText();
 

@@ -159,6 +159,7 @@ Outcome RunKxprint(const CommandLine& line, std::FILE* diagnostics, bool showPro
   options.output = line.output;
   options.userTicket = line.userTicket.empty() ? driver + "/default_ticket.xml" : line.userTicket;
   options.jobTicket = line.ticket;
+  options.inflateCap = MaxInflateBytes(line);
   if (!line.printer.empty()) options.printerName = line.printer;
   if (!line.ippOptions.empty())
     if (Outcome bad = OptionsDelta(line, options.printerName, options.optionsTicket); bad.exitCode)

@@ -2,6 +2,9 @@
 // base keeps the rest; scope filtering; names compared by namespace, not prefix.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
+#include "../../support/sanitized_build.h"
 #include "ticket_fixture.h"
 
 namespace kx::test {
@@ -146,6 +149,21 @@ TEST_F(MergeTest, BookletOnABaseWithoutDuplexIsPrintedOnTheShortEdge) {
   EXPECT_EQ(OptionOf(forced.xml, "psk:JobDuplexAllDocumentsContiguously"), "psk:TwoSidedShortEdge");
   EXPECT_EQ(XPathCount(forced.xml, "//psf:Feature[@name='psk:JobDuplexAllDocumentsContiguously']"),
             1);
+}
+
+// Settings are found by name, not by a scan: tickets of tens of thousands of features (and
+// duplicates among them) merge in linear time.
+TEST_F(MergeTest, TicketsOfManyFeaturesMergeInLinearTime) {
+  std::string body;
+  const int features = ScaledForSanitizers(40000);
+  for (int i = 0; i < features; ++i)
+    body += "<psf:Feature name='psk:F" + std::to_string(i % (features - 1000)) +
+            "'><psf:Option name='psk:On'/></psf:Feature>";
+  const std::string ticket = Ticket(body);
+  const auto start = std::chrono::steady_clock::now();
+  const Outcome outcome = Merge(ticket, ticket);
+  EXPECT_TRUE(SUCCEEDED(outcome.hr)) << outcome.error;
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0);
 }
 
 }  // namespace

@@ -79,6 +79,27 @@ TEST_F(ValidationTest, ReplacesDropsAndCorrectsWhatTheDeviceCannotDo) {
   }
 }
 
+// A named paper is the device's size: a width or height of no size, of no number or of
+// millions of units gives way to it.
+TEST_F(ValidationTest, MediaSizesAreTheDevicesOwn) {
+  const std::string width = "//psf:ScoredProperty[@name='psk:MediaSizeWidth']/psf:Value";
+  const std::string height = "//psf:ScoredProperty[@name='psk:MediaSizeHeight']/psf:Value";
+  for (const char* value : {"0", "-1", "NaN", "INF", "2147483647", "1e9", ""}) {
+    SCOPED_TRACE(value);
+    for (const std::string& scored :
+         {std::string("MediaSizeWidth"), std::string("MediaSizeHeight")}) {
+      const Outcome outcome = MergeOntoDefault(
+          Ticket("<psf:Feature name='psk:PageMediaSize'><psf:Option name='psk:ISOA4'>"
+                 "<psf:ScoredProperty name='psk:" +
+                 scored + "'><psf:Value xsi:type='xsd:integer'>" + value +
+                 "</psf:Value></psf:ScoredProperty></psf:Option></psf:Feature>"));
+      EXPECT_EQ(outcome.hr, S_PT_CONFLICT_RESOLVED) << outcome.xml;
+      EXPECT_EQ(XPathText(outcome.xml, width), "210000");
+      EXPECT_EQ(XPathText(outcome.xml, height), "297000");
+    }
+  }
+}
+
 TEST_F(ValidationTest, CustomSizeParametersAreKeptWithinTheirDefinitions) {
   const std::string custom =
       "<psf:Feature name='psk:PageMediaSize'><psf:Option "
