@@ -41,4 +41,10 @@ inline kx::pipeline::PrintJobOptions DriverJob(const std::string& output,
   return options;
 }
 
+// An example ticket of driver/examples, beside this file's directory.
+inline std::string ExampleTicket(const char* name) {
+  const std::string source = __FILE__;
+  return source.substr(0, source.rfind("/bench/")) + "/driver/examples/" + name;
+}
+
 }  // namespace kx::bench

@@ -11,15 +11,9 @@
 
 namespace {
 
-// The example tickets lie in driver/examples beside this file's directory.
-std::string ExampleTicket(const char* name) {
-  const std::string source = __FILE__;
-  return source.substr(0, source.rfind("/bench/")) + "/driver/examples/" + name;
-}
-
 void RunFourUp(benchmark::State& state, const std::string& input) {
   auto options = kx::bench::DriverJob(input + ".4up.xps", input);
-  options.jobTicket = ExampleTicket("nup-4-rightbottom.xml");
+  options.jobTicket = kx::bench::ExampleTicket("nup-4-rightbottom.xml");
   for (auto _ : state) {
     const auto result = kx::pipeline::RunPrintJob(options);
     if (FAILED(result.hr)) state.SkipWithError(result.message.c_str());

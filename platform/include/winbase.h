@@ -39,4 +39,12 @@ BOOL FreeLibrary(HMODULE hLibModule);
 // A null module is the running program. Returns the length copied without the terminator;
 // a buffer too small gets a cut, terminated path, the length nSize and ERROR_INSUFFICIENT_BUFFER.
 DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize);
+
+// Time. Local time follows the C library's time zone rules (TZ) for the instant converted,
+// daylight saving time included. A date outside 1601-30827 or a field out of range fails with
+// ERROR_INVALID_PARAMETER.
+void GetLocalTime(SYSTEMTIME* lpSystemTime);
+BOOL SystemTimeToFileTime(const SYSTEMTIME* lpSystemTime, FILETIME* lpFileTime);
+BOOL FileTimeToLocalFileTime(const FILETIME* lpFileTime, FILETIME* lpLocalFileTime);
+BOOL FileTimeToSystemTime(const FILETIME* lpFileTime, SYSTEMTIME* lpSystemTime);
 }

@@ -10,6 +10,7 @@
 #include "filter_link.h"
 #include "filter_module.h"
 #include "hresult_text.h"
+#include "kx/user_token.h"
 #include "kx/utf16.h"
 #include "output_file.h"
 #include "package_reader.h"
@@ -56,6 +57,7 @@ class JobRun final : public JobControl {
   const PrintJobOptions& options_;
   // Declared first, destroyed last: the modules stay loaded until every object is released.
   std::vector<std::unique_ptr<FilterModule>> modules_;
+  UserToken userToken_;  // lent to the filters through the bag
   std::optional<OutputFile> output_;
   std::shared_ptr<xps::ErrorLog> log_ = std::make_shared<xps::ErrorLog>();
   ComPtr<PropertyBag> bag_;
@@ -114,6 +116,7 @@ void JobRun::Prepare() {
   bag_->SetUnknown(u"PrintClassFactory", CreatePrintClassFactory().Get());
   bag_->SetString(u"PrinterName", Utf8ToUtf16(options_.printerName));
   bag_->SetUInt(u"PrintJobId", options_.jobId);
+  bag_->SetHandle(u"UserSecurityToken", userToken_.Handle());
   bag_->SetUnknown(u"PerUserPrintTicket",
                    CreateTicketStreamFactory(LoadTicketFile(options_.userTicket)).Get());
 
