@@ -41,10 +41,9 @@ inline kx::pipeline::PrintJobOptions DriverJob(const std::string& output,
   return options;
 }
 
-// An example ticket of driver/examples, beside this file's directory.
+// An example ticket of driver/examples, wherever the program is started from.
 inline std::string ExampleTicket(const char* name) {
-  const std::string source = __FILE__;
-  return source.substr(0, source.rfind("/bench/")) + "/driver/examples/" + name;
+  return std::string(KX_EXAMPLES_DIR "/") + name;
 }
 
 }  // namespace kx::bench
