@@ -7,20 +7,14 @@
 #include <cstdio>
 #include <string>
 
-#include "bench_document.h"
+#include "bench_job.h"
 
 namespace {
 
 void RunFourUp(benchmark::State& state, const std::string& input) {
   auto options = kx::bench::DriverJob(input + ".4up.xps", input);
   options.jobTicket = kx::bench::ExampleTicket("nup-4-rightbottom.xml");
-  for (auto _ : state) {
-    const auto result = kx::pipeline::RunPrintJob(options);
-    if (FAILED(result.hr)) state.SkipWithError(result.message.c_str());
-  }
-  std::remove(options.output.c_str());
-  state.counters["pages/s"] = benchmark::Counter(
-      double(kx::bench::kDocumentPages) * double(state.iterations()), benchmark::Counter::kIsRate);
+  kx::bench::RunBenchJob(state, options);
 }
 
 void BM_Layout4Up(benchmark::State& state) { RunFourUp(state, kx::bench::BenchDocument()); }

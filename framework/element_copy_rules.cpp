@@ -66,13 +66,9 @@ void ElementCopyRules::AppendAttribute(TextBuffer& out, std::u16string_view name
 }
 
 void ElementCopyRules::AppendAttributes(TextBuffer& out, ISAXAttributes* attributes) {
-  int count = 0;
-  if (!attributes || FAILED(attributes->getLength(&count))) return;
-  for (int i = 0; i < count; ++i) {
-    std::u16string_view name;
-    std::u16string_view value;
-    if (ReadAttribute(attributes, i, name, value)) AppendAttribute(out, name, value);
-  }
+  ForEachAttribute(attributes, [&](std::u16string_view name, std::u16string_view value) {
+    AppendAttribute(out, name, value);
+  });
 }
 
 float ReadDecimal(std::u16string_view text) {

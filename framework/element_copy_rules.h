@@ -29,6 +29,18 @@ class ElementCopyRules {
   // Reads one attribute's qualified name and value; false when either is unavailable.
   static bool ReadAttribute(ISAXAttributes* attributes, int index, std::u16string_view& name,
                             std::u16string_view& value);
+  // Calls visit(name, value) for each attribute in the reader's order, skipping those that
+  // cannot be read.
+  template <class Visit>
+  static void ForEachAttribute(ISAXAttributes* attributes, Visit visit) {
+    int count = 0;
+    if (!attributes || FAILED(attributes->getLength(&count))) return;
+    for (int i = 0; i < count; ++i) {
+      std::u16string_view name;
+      std::u16string_view value;
+      if (ReadAttribute(attributes, i, name, value)) visit(name, value);
+    }
+  }
 
  private:
   std::u16string lastElement_;

@@ -1,5 +1,6 @@
 #include "page_scaler.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kx {
@@ -67,6 +68,12 @@ float AlignY(int alignment, float slack) {
   }
 }
 
+void AppendLength(TextBuffer& out, float length) {
+  TextBuffer text;
+  text.Format(u"%.2f", length);
+  out.Append(text.View());
+}
+
 // Scale s, then translate (tx, ty): the six elements m11, m12, m21, m22, dx, dy.
 void AppendTransform(TextBuffer& out, float scale, float tx, float ty) {
   TextBuffer text;
@@ -84,33 +91,19 @@ void PageScaler::SetPage(float width, float height, const PageBox& bleedBox,
   contentBox_ = contentBox;
 }
 
-float PageScaler::PageWidth() const {
+// The media's width and height as the page has them: exchanged when the sheet is turned.
+std::pair<float, float> PageScaler::PageSize() const {
   const MediaSizeSettings& media =
       settings_.option == kFitToPaper ? settings_.targetMedia : currentMedia_;
   const bool portrait =
       currentMedia_.orientation == kPortrait || currentMedia_.orientation == kReversePortrait;
-  return ToUnits(portrait ? media.width : media.height);
+  return {ToUnits(portrait ? media.width : media.height),
+          ToUnits(portrait ? media.height : media.width)};
 }
 
-float PageScaler::PageHeight() const {
-  const MediaSizeSettings& media =
-      settings_.option == kFitToPaper ? settings_.targetMedia : currentMedia_;
-  const bool portrait =
-      currentMedia_.orientation == kPortrait || currentMedia_.orientation == kReversePortrait;
-  return ToUnits(portrait ? media.height : media.width);
-}
+void PageScaler::AppendPageWidth(TextBuffer& out) const { AppendLength(out, PageWidth()); }
 
-void PageScaler::AppendPageWidth(TextBuffer& out) const {
-  TextBuffer text;
-  text.Format(u"%.2f", PageWidth());
-  out.Append(text.View());
-}
-
-void PageScaler::AppendPageHeight(TextBuffer& out) const {
-  TextBuffer text;
-  text.Format(u"%.2f", PageHeight());
-  out.Append(text.View());
-}
+void PageScaler::AppendPageHeight(TextBuffer& out) const { AppendLength(out, PageHeight()); }
 
 void PageScaler::AppendOpening(TextBuffer& out) const {
   const PageBox a = ImageableBox(before_);

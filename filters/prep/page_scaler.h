@@ -4,6 +4,8 @@
 // size and boxes before it asks for the markup.
 #pragma once
 
+#include <utility>
+
 #include "media_size_settings.h"
 #include "scaling_settings.h"
 #include "text_buffer.h"
@@ -41,10 +43,11 @@ class PageScaler {
 
   // The scaled page size (Pw, Ph): the target paper for FitToPaper, else the ticket's media,
   // turned for a landscape orientation.
-  float PageWidth() const;
-  float PageHeight() const;
+  float PageWidth() const { return PageSize().first; }
+  float PageHeight() const { return PageSize().second; }
 
  private:
+  std::pair<float, float> PageSize() const;
   bool HasOuterCanvas() const {
     return settings_.option == kFitBleedToImageable || settings_.option == kFitContentToImageable;
   }

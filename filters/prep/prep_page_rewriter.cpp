@@ -83,36 +83,29 @@ HRESULT PrepPageRewriter::startElement(const WCHAR*, int, const WCHAR*, int, con
 }
 
 HRESULT PrepPageRewriter::StartPage(TextBuffer& out, ISAXAttributes* attributes) {
-  float width = 0;
-  float height = 0;
+  PageSize size;
   std::optional<PageBox> bleedBox;
   std::optional<PageBox> contentBox;
-  int count = 0;
-  if (attributes && FAILED(attributes->getLength(&count))) count = 0;
-  for (int i = 0; i < count; ++i) {
-    std::u16string_view name;
-    std::u16string_view value;
-    if (!ElementCopyRules::ReadAttribute(attributes, i, name, value)) continue;
-    if (name == u"ContentBox") {
-      contentBox = ReadBox(value);
-    } else if (name == u"BleedBox") {
-      bleedBox = ReadBox(value);
-    } else if (name == u"Width" && scaler_) {
-      width = ReadDecimal(value);
-      out.Append(u" Width=\"");
-      scaler_->AppendPageWidth(out);
-      out.Append(u'"');
-    } else if (name == u"Height" && scaler_) {
-      height = ReadDecimal(value);
-      out.Append(u" Height=\"");
-      scaler_->AppendPageHeight(out);
-      out.Append(u'"');
-    } else {
-      if (name == u"Width") width = ReadDecimal(value);
-      if (name == u"Height") height = ReadDecimal(value);
-      ElementCopyRules::AppendAttribute(out, name, value);
-    }
-  }
+  ElementCopyRules::ForEachAttribute(
+      attributes, [&](std::u16string_view name, std::u16string_view value) {
+        size.Read(name, value);
+        if (name == u"ContentBox") {
+          contentBox = ReadBox(value);
+        } else if (name == u"BleedBox") {
+          bleedBox = ReadBox(value);
+        } else if (scaler_ && (name == u"Width" || name == u"Height")) {
+          // The size of the paper the page is scaled onto.
+          out.Append(u' ');
+          out.Append(name);
+          out.Append(u"=\"");
+          name == u"Width" ? scaler_->AppendPageWidth(out) : scaler_->AppendPageHeight(out);
+          out.Append(u'"');
+        } else {
+          ElementCopyRules::AppendAttribute(out, name, value);
+        }
+      });
+  const float width = size.width;
+  const float height = size.height;
   rules_.CloseStartTag(out);
   if (scaler_) {
     scaler_->SetPage(width, height, BoxOrPage(bleedBox, width, height),
