@@ -105,8 +105,8 @@ TEST_F(GdiText, ExtentIsTheSumOfTheCharactersAdvancesAndTheCellHeight) {
 
 TEST_F(GdiText, ASurrogatePairIsOneCharacter) {
   Select(u"DejaVu Sans", 20);
-  const char16_t pair[] = u"\U0001D400";  // one character outside the basic plane
-  EXPECT_EQ(Width({pair, 2}) + Width(u"ab"), Width(u"a\U0001D400b"));
+  const char16_t pair[] = u"\U0001D538";  // one character outside the basic plane
+  EXPECT_EQ(Width({pair, 2}) + Width(u"ab"), Width(u"a\U0001D538b"));
   EXPECT_GT(Width({pair, 2}), 0);
 }
 
