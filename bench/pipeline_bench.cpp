@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "bench_document.h"
+#include "bench_job.h"
 #include "package_reader.h"
 #include "package_writer.h"
 #include "part_pump.h"
@@ -36,13 +37,7 @@ BENCHMARK(BM_PackageCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_PipelinePassThrough(benchmark::State& state) {
   kx::pipeline::PrintJobOptions options = kx::bench::DriverJob(BenchDocument() + ".out.xps");
   options.lastFilter = static_cast<int>(state.range(0)) - 1;
-  for (auto _ : state) {
-    const auto result = kx::pipeline::RunPrintJob(options);
-    if (FAILED(result.hr)) state.SkipWithError(result.message.c_str());
-  }
-  std::remove(options.output.c_str());
-  state.counters["pages/s"] = benchmark::Counter(
-      double(kDocumentPages) * double(state.iterations()), benchmark::Counter::kIsRate);
+  kx::bench::RunBenchJob(state, options);
 }
 BENCHMARK(BM_PipelinePassThrough)->DenseRange(1, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 

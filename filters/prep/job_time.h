@@ -2,11 +2,14 @@
 // the spooler keeps it, or now when the spooler cannot say.
 #pragma once
 
+#include <optional>
+
+#include "winbase.h"
 #include "windef.h"
 
 namespace kx {
 
-// printer and jobId may be null and 0: the time is then the local time now.
-SYSTEMTIME ReadJobTime(HANDLE printer, ULONG jobId);
+// Without a printer or a job id the time is the local time now.
+SYSTEMTIME ReadJobTime(HANDLE printer, std::optional<ULONG> jobId);
 
 }  // namespace kx

@@ -8,6 +8,7 @@
 #include "kx/com_ptr.h"
 #include "scaling_settings.h"
 #include "watermark_settings.h"
+#include "winbase.h"
 
 namespace kx {
 

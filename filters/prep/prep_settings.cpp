@@ -22,7 +22,7 @@ HANDLE ReadHandle(IPrintPipelinePropertyBag* bag, const WCHAR* name) {
 
 }  // namespace
 
-void PrepSettings::ReadJobIdentity(OverlayParams* params, ULONG* jobId) {
+void PrepSettings::ReadJobIdentity(OverlayParams* params, std::optional<ULONG>* jobId) {
   params->printerHandle = ReadHandle(propertyBag_.Get(), u"PrinterHandle");
   params->userToken = ReadHandle(propertyBag_.Get(), u"UserSecurityToken");
   ScopedVariant id;
@@ -52,7 +52,7 @@ HRESULT PrepSettings::ReadPageSettings(IXMLDOMDocument2* ticket, UINT pageNumber
     if (SUCCEEDED(result)) result = ReadJobInfo(document, &headerFooter.jobInfo);
     if (FAILED(result)) return result;
 
-    ULONG jobId = 0;
+    std::optional<ULONG> jobId;
     ReadJobIdentity(&headerFooter, &jobId);
     headerFooter.jobTime = ReadJobTime(headerFooter.printerHandle, jobId);
     headerFooter.propertyBag = propertyBag_;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "filterpipeline.h"
@@ -49,7 +50,8 @@ class PrepSettings {
 
  private:
   HRESULT ReadImageableArea(IXMLDOMDocument2* ticket, ImageableAreaSettings* area);
-  void ReadJobIdentity(OverlayParams* params, ULONG* jobId);
+  // The printer, the user's token and the job id from the property bag, each when it is there.
+  void ReadJobIdentity(OverlayParams* params, std::optional<ULONG>* jobId);
 
   PrintTicketManager& ticketManager_;
   std::u16string privateNamespace_;

@@ -39,7 +39,33 @@ BOOL FreeLibrary(HMODULE hLibModule);
 // A null module is the running program. Returns the length copied without the terminator;
 // a buffer too small gets a cut, terminated path, the length nSize and ERROR_INSUFFICIENT_BUFFER.
 DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize);
+}
 
+// Local memory: fixed blocks of the process heap (the handle is the block's address).
+inline constexpr UINT LMEM_FIXED = 0x0000;
+inline constexpr UINT LMEM_ZEROINIT = 0x0040;
+inline constexpr UINT LPTR = LMEM_FIXED | LMEM_ZEROINIT;
+using HLOCAL = HANDLE;
+
+struct SYSTEMTIME {
+  WORD wYear;
+  WORD wMonth;
+  WORD wDayOfWeek;  // 0 Sunday
+  WORD wDay;
+  WORD wHour;
+  WORD wMinute;
+  WORD wSecond;
+  WORD wMilliseconds;
+};
+
+extern "C" {
+// Only LMEM_FIXED blocks; other flags give null and ERROR_INVALID_PARAMETER.
+HLOCAL LocalAlloc(UINT uFlags, SIZE_T uBytes);
+// Returns null when freed.
+HLOCAL LocalFree(HLOCAL hMem);
+}
+
+extern "C" {
 // Time. Local time follows the C library's time zone rules (TZ) for the instant converted,
 // daylight saving time included. A date outside 1601-30827 or a field out of range fails with
 // ERROR_INVALID_PARAMETER.

@@ -3,3 +3,4 @@
 
 #include "objbase.h"
 #include "winbase.h"
+#include "winspool.h"

@@ -19,11 +19,24 @@
 #include "part_queue.h"
 #include "print_class_factory.h"
 #include "property_bag.h"
+#include "spooled_job.h"
 #include "ticket_stream_factory.h"
 #include "ticket_tools.h"
+#include "winspool.h"
 
 namespace kx::pipeline {
 namespace {
+
+struct PrinterCloser {
+  void operator()(HANDLE printer) const { ClosePrinter(printer); }
+};
+
+std::unique_ptr<void, PrinterCloser> OpenJobPrinter(const std::string& name) {
+  std::u16string wide = Utf8ToUtf16(name);
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(wide.data(), &printer, nullptr)) printer = nullptr;
+  return std::unique_ptr<void, PrinterCloser>(printer);
+}
 
 struct FilterSlot {
   std::string name;
@@ -58,6 +71,10 @@ class JobRun final : public JobControl {
   // Declared first, destroyed last: the modules stay loaded until every object is released.
   std::vector<std::unique_ptr<FilterModule>> modules_;
   UserToken userToken_;  // lent to the filters through the bag
+  // Removed from the spooler once every filter object is gone.
+  std::optional<SpooledJob> spooledJob_;
+  // The job's printer, lent to the filters through the bag; closed before the job is removed.
+  std::unique_ptr<void, PrinterCloser> printer_;
   std::optional<OutputFile> output_;
   std::shared_ptr<xps::ErrorLog> log_ = std::make_shared<xps::ErrorLog>();
   ComPtr<PropertyBag> bag_;
@@ -115,8 +132,12 @@ void JobRun::Prepare() {
   bag_ = ComPtr<PropertyBag>::Attach(new PropertyBag());
   bag_->SetUnknown(u"PrintClassFactory", CreatePrintClassFactory().Get());
   bag_->SetString(u"PrinterName", Utf8ToUtf16(options_.printerName));
-  bag_->SetUInt(u"PrintJobId", options_.jobId);
+  spooledJob_.emplace(options_.printerName, options_.input);
+  bag_->SetUInt(u"PrintJobId", spooledJob_->Id());
   bag_->SetHandle(u"UserSecurityToken", userToken_.Handle());
+  printer_ = OpenJobPrinter(options_.printerName);
+  // Without a printer the filters leave out what only the spooler knows (the job's time).
+  if (printer_) bag_->SetHandle(u"PrinterHandle", printer_.get());
   bag_->SetUnknown(u"PerUserPrintTicket",
                    CreateTicketStreamFactory(LoadTicketFile(options_.userTicket)).Get());
 

@@ -8,6 +8,8 @@
 // every queue aborted, so no thread stays blocked; all threads are joined before it returns.
 // The output appears under its name only when the job succeeded. Modules are unloaded at the
 // end when their DllCanUnloadNow allows it.
+// The printer and a job are registered with the in-process spooler for the run; "PrintJobId"
+// is that job's id (see spooled_job.h).
 #pragma once
 
 #include <functional>
@@ -26,7 +28,6 @@ struct PrintJobOptions {
   std::string userTicket;  // the per-user ticket file
   std::string jobTicket;   // a job ticket file attached to the sequence; empty: none
   std::string printerName = "Kexley Inkjet";
-  ULONG jobId = 1;
   std::size_t queueCapacity = 16;        // parts waiting between two filters
   std::function<void(unsigned)> onPage;  // after each page written, from a job thread
 };

@@ -1,13 +1,16 @@
 // kxtestfilter: a filter module whose filters misbehave on purpose, to drive the service's stop
 // paths. Each class identifier is one behaviour (see test_filter_module.h).
 #include <atomic>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "filterpipeline.h"
 #include "kx/com_object.h"
 #include "kx/scoped_variant.h"
 #include "part_pump.h"
 #include "test_filter_module.h"
+#include "winspool.h"
 
 #define KX_EXPORT __attribute__((visibility("default")))
 
@@ -65,6 +68,16 @@ class TestFilter final : public kx::ComObject<IPrintPipelineFilter> {
         FAILED(bag_->GetProperty(u"PerUserPrintTicket", ticket.Out())) ||
         ticket.Get().vt != VT_UNKNOWN)
       return E_INVALIDARG;
+    if (!JobIsSpooled(name.Get().bstrVal, id.Get().ulVal)) return E_INVALIDARG;
+    // The job's printer, open for the filters, and the user's token, both lent.
+    kx::ScopedVariant printer, token;
+    DWORD needed = 0;
+    if (FAILED(bag_->GetProperty(u"PrinterHandle", printer.Out())) ||
+        printer.Get().vt != VT_BYREF ||
+        (GetJobW(printer.Get().byref, id.Get().ulVal, 1, nullptr, 0, &needed), needed == 0) ||
+        FAILED(bag_->GetProperty(u"UserSecurityToken", token.Out())) ||
+        token.Get().vt != VT_BYREF || !token.Get().byref)
+      return E_INVALIDARG;
     kx::ComPtr<IPrintReadStreamFactory> streams;
     kx::ComPtr<IPrintReadStream> stream;
     if (FAILED(kx::ComPtr<IUnknown>(ticket.Get().punkVal).As(streams)) ||
@@ -77,6 +90,22 @@ class TestFilter final : public kx::ComObject<IPrintPipelineFilter> {
     while (SUCCEEDED(stream->ReadBytes(buffer, sizeof buffer, &read, &end)) && read > 0)
       text.append(buffer, read);
     return text.find("psf:PrintTicket") == std::string::npos ? E_INVALIDARG : S_OK;
+  }
+
+  // The job id names a job of that printer, registered for the input "in.xps".
+  static bool JobIsSpooled(BSTR printerName, DWORD jobId) {
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(printerName, &printer, nullptr)) return false;
+    DWORD needed = 0;
+    GetJobW(printer, jobId, 1, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    JOB_INFO_1W info{};
+    const bool read = needed >= sizeof info &&
+                      GetJobW(printer, jobId, 1, buffer.data(), needed, &needed) &&
+                      (std::memcpy(&info, buffer.data(), sizeof info), info.JobId == jobId) &&
+                      std::u16string_view(info.pDocument) == u"in.xps";
+    ClosePrinter(printer);
+    return read;
   }
 
   kx::test::TestFilterKind kind_;
