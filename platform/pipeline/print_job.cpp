@@ -138,6 +138,10 @@ void JobRun::Prepare() {
   printer_ = OpenJobPrinter(options_.printerName);
   // Without a printer the filters leave out what only the spooler knows (the job's time).
   if (printer_) bag_->SetHandle(u"PrinterHandle", printer_.get());
+  // The driver's language resources (driver/lang): the library and its name bases for the
+  // short weekdays, weekdays, months and the two kinds of half-day names.
+  bag_->SetString(u"LangDllName64", u"KXLANG.DLL");
+  bag_->SetString(u"DataTimeID", u"100,110,120,140,140");
   bag_->SetUnknown(u"PerUserPrintTicket",
                    CreateTicketStreamFactory(LoadTicketFile(options_.userTicket)).Get());
 
