@@ -7,8 +7,8 @@
 
 namespace kx {
 
-// Null when no overlay class draws that kind: watermark text and bitmap and the header/footer
-// line are not drawn yet, so pages pass without them. May throw CXDException.
+// Null when no overlay class draws that kind yet (pages pass without it). May throw
+// CXDException.
 std::unique_ptr<Overlay> CreateOverlay(const OverlayParams& params, int kind);
 
 }  // namespace kx

@@ -6,6 +6,7 @@
 #include "kx/scoped_variant.h"
 #include "overlay_factory.h"
 #include "print_schema.h"
+#include "read_page_watermark.h"
 
 namespace kx {
 namespace {
@@ -41,9 +42,11 @@ HRESULT PrepSettings::ReadPageSettings(IXMLDOMDocument2* ticket, UINT pageNumber
     const PrintTicketDocument document(TicketRoot::PrintTicket, privateNamespace_, ticket);
     OverlayParams watermark;
     watermark.kind = kWatermarkOverlay;
-    (void)pageNumber;  // chooses the watermark item of the page
+    HRESULT result = ReadPageWatermark(document, &watermark.watermark);
+    if (FAILED(result)) return result;
+    watermark.chosenItem = ChooseWatermarkItem(watermark.watermark, pageNumber);
     int kind = kDrawsNothing;
-    HRESULT result = GetOverlayKind(&watermark, &kind);
+    result = GetOverlayKind(&watermark, &kind);
     if (SUCCEEDED(result) && kind != kDrawsNothing) watermark_ = CreateOverlay(watermark, kind);
 
     OverlayParams headerFooter;

@@ -11,6 +11,7 @@
 #include "com_apartment_test.h"
 #include "cxd_exception.h"
 #include "fake_parts.h"
+#include "font_part_fakes.h"
 #include "kx/utf16.h"
 #include "page_streams.h"
 
@@ -257,30 +258,11 @@ TEST(FontResource, NamesItsPartAfterAFreshGuid) {
   EXPECT_NE(a, b);
 }
 
-// Records what the resource asks of its font part.
-class RecordingFontPart final : public test::FakePart<IPartFont> {
- public:
-  RecordingFontPart() : FakePart(u"/f.odttf") {}
-  HRESULT STDMETHODCALLTYPE GetFontProperties(BSTR*, EXpsFontOptions*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE SetFontContent(BSTR type) override {
-    contentType = Utf16ToUtf8(type);
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE SetFontOptions(EXpsFontOptions value) override {
-    options = value;
-    return S_OK;
-  }
-  std::string contentType;
-  EXpsFontOptions options = Font_Normal;
-};
-
 using FontResourcePart = test::ComApartmentTest;
 
 TEST_F(FontResourcePart, WritesItsPlainBytesToAnObfuscatedFontPart) {
   FontResource resource(Watermark(u"CONFIDENTIAL"));
-  auto part = MakeComObject<RecordingFontPart>();
+  auto part = MakeComObject<test::RecordingFontPart>();
   auto stream = MakeComObject<test::RecordingWriteStream>();
   ASSERT_EQ(resource.WritePart(static_cast<IPartFont*>(part.Get()), stream.Get()), S_OK);
   EXPECT_EQ(part->contentType, "application/vnd.ms-package.obfuscated-opentype");
