@@ -2,6 +2,9 @@
 // and the options of a print job through the driver's filters with the default ticket.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
 #include <string>
 
 #include "package_builder.h"
@@ -41,9 +44,29 @@ inline kx::pipeline::PrintJobOptions DriverJob(const std::string& output,
   return options;
 }
 
-// An example ticket of driver/examples, wherever the program is started from.
+// One of the driver's example tickets (driver/examples in the source tree).
 inline std::string ExampleTicket(const char* name) {
   return std::string(KX_EXAMPLES_DIR "/") + name;
+}
+
+// Runs the job once an iteration and reports the document's pages per second; the output is
+// removed at the end.
+inline void RunJobBenchmark(benchmark::State& state, const kx::pipeline::PrintJobOptions& options) {
+  for (auto _ : state) {
+    const auto result = kx::pipeline::RunPrintJob(options);
+    if (FAILED(result.hr)) state.SkipWithError(result.message.c_str());
+  }
+  std::remove(options.output.c_str());
+  state.counters["pages/s"] = benchmark::Counter(
+      double(kDocumentPages) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// The same for input through the driver's filter chain with an example job ticket.
+inline void RunExampleTicketJob(benchmark::State& state, const std::string& input,
+                                const char* ticket) {
+  auto options = DriverJob(input + "." + ticket + ".xps", input);
+  options.jobTicket = ExampleTicket(ticket);
+  RunJobBenchmark(state, options);
 }
 
 }  // namespace kx::bench

@@ -4,17 +4,14 @@
 // does the same with a page ticket on every page.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <string>
 
-#include "bench_job.h"
+#include "bench_document.h"
 
 namespace {
 
 void RunFourUp(benchmark::State& state, const std::string& input) {
-  auto options = kx::bench::DriverJob(input + ".4up.xps", input);
-  options.jobTicket = kx::bench::ExampleTicket("nup-4-rightbottom.xml");
-  kx::bench::RunBenchJob(state, options);
+  kx::bench::RunExampleTicketJob(state, input, "nup-4-rightbottom.xml");
 }
 
 void BM_Layout4Up(benchmark::State& state) { RunFourUp(state, kx::bench::BenchDocument()); }

@@ -8,7 +8,6 @@
 #include <cstdio>
 
 #include "bench_document.h"
-#include "bench_job.h"
 #include "package_reader.h"
 #include "package_writer.h"
 #include "part_pump.h"
@@ -37,7 +36,7 @@ BENCHMARK(BM_PackageCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_PipelinePassThrough(benchmark::State& state) {
   kx::pipeline::PrintJobOptions options = kx::bench::DriverJob(BenchDocument() + ".out.xps");
   options.lastFilter = static_cast<int>(state.range(0)) - 1;
-  kx::bench::RunBenchJob(state, options);
+  kx::bench::RunJobBenchmark(state, options);
 }
 BENCHMARK(BM_PipelinePassThrough)->DenseRange(1, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -2,17 +2,14 @@
 // BM_PipelinePassThrough through the same four XPS filters with the fit-to-Letter job ticket,
 // so every page is scaled and rewritten; its pages per second read against the pass-through
 // figure of the same run.
-#include <string>
+#include <benchmark/benchmark.h>
 
-#include "bench_job.h"
+#include "bench_document.h"
 
 namespace {
 
 void BM_FitToPaper(benchmark::State& state) {
-  const std::string& input = kx::bench::BenchDocument();
-  auto options = kx::bench::DriverJob(input + ".fit.xps", input);
-  options.jobTicket = kx::bench::ExampleTicket("scale-fit-to-letter.xml");
-  kx::bench::RunBenchJob(state, options);
+  kx::bench::RunExampleTicketJob(state, kx::bench::BenchDocument(), "scale-fit-to-letter.xml");
 }
 BENCHMARK(BM_FitToPaper)->Unit(benchmark::kMillisecond)->UseRealTime();
 

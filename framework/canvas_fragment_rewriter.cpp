@@ -37,15 +37,12 @@ UniqueBstr ClipPath(CanvasPlacement& placement, const PageSize& size) {
 HRESULT CanvasFragmentRewriter::WritePageCanvas(TextBuffer& out, ISAXAttributes* attributes) {
   PageSize size;
   std::vector<std::pair<std::u16string_view, std::u16string_view>> declarations;
-  int count = 0;
-  if (attributes && FAILED(attributes->getLength(&count))) count = 0;
-  for (int i = 0; i < count; ++i) {
-    std::u16string_view name;
-    std::u16string_view value;
-    if (!ElementCopyRules::ReadAttribute(attributes, i, name, value)) continue;
-    size.Read(name, value);
-    if (name.starts_with(u"xmlns:")) declarations.emplace_back(name, value);
-  }
+  ElementCopyRules::ForEachAttribute(attributes,
+                                     [&](std::u16string_view name, std::u16string_view value) {
+                                       size.Read(name, value);
+                                       if (name.starts_with(u"xmlns:"))
+                                         declarations.emplace_back(name, value);
+                                     });
   UniqueBstr transform;
   const HRESULT hr = FormatMatrix(&placement_, transform.ResetAndGetAddressOf());
   if (FAILED(hr)) return hr;

@@ -29,8 +29,8 @@ class ElementCopyRules {
   // Reads one attribute's qualified name and value; false when either is unavailable.
   static bool ReadAttribute(ISAXAttributes* attributes, int index, std::u16string_view& name,
                             std::u16string_view& value);
-  // Calls visit(name, value) for each attribute in the reader's order, skipping those that
-  // cannot be read.
+  // visit(name, value) for each attribute in the reader's order, but those ReadAttribute
+  // cannot read.
   template <class Visit>
   static void ForEachAttribute(ISAXAttributes* attributes, Visit visit) {
     int count = 0;

@@ -15,13 +15,9 @@ HRESULT InPlacePageRewriter::startDocument() {
 
 HRESULT InPlacePageRewriter::OpenPageCanvas(TextBuffer& out, ISAXAttributes* attributes) {
   PageSize size;
-  int count = 0;
-  if (attributes && FAILED(attributes->getLength(&count))) count = 0;
-  for (int i = 0; i < count; ++i) {
-    std::u16string_view name;
-    std::u16string_view value;
-    if (ElementCopyRules::ReadAttribute(attributes, i, name, value)) size.Read(name, value);
-  }
+  ElementCopyRules::ForEachAttribute(
+      attributes,
+      [&](std::u16string_view name, std::u16string_view value) { size.Read(name, value); });
   UniqueBstr transform;
   const HRESULT hr = FormatMatrix(&placement_, transform.ResetAndGetAddressOf());
   canvasOpen_ = SUCCEEDED(hr);

@@ -33,4 +33,22 @@ HRESULT RewritePage(IFixedPage* page, ISAXContentHandler* rewriter) {
   });
 }
 
+HRESULT RewritePageInPlace(
+    IFixedPage* page, const std::function<ComPtr<PageMarkupRewriter>(IPrintWriteStream*)>& make) {
+  if (!page) return E_POINTER;
+  ComPtr<IPrintWriteStream> stream;
+  HRESULT hr = page->GetWriteStream(stream.ReleaseAndGetAddressOf());
+  if (FAILED(hr)) return hr;
+  if (!stream) return E_FAIL;
+  hr = HResultBoundary([&] {
+    const ComPtr<PageMarkupRewriter> rewriter = make(stream.Get());
+    if (!rewriter) return E_OUTOFMEMORY;
+    const HRESULT parsed = RewritePage(page, rewriter.Get());
+    const HRESULT finished = rewriter->Finish();
+    return FAILED(parsed) ? parsed : finished;
+  });
+  stream->Close();
+  return hr;
+}
+
 }  // namespace kx

@@ -6,19 +6,9 @@
 namespace kx {
 
 HRESULT ShiftPageInPlace(IFixedPage* page, CanvasPlacement& placement) {
-  if (!page) return E_POINTER;
-  ComPtr<IPrintWriteStream> stream;
-  HRESULT hr = page->GetWriteStream(stream.ReleaseAndGetAddressOf());
-  if (FAILED(hr)) return hr;
-  if (!stream) return E_FAIL;
-  {
-    auto rewriter = MakeComObject<InPlacePageRewriter>(stream.Get(), placement);
-    hr = RewritePage(page, rewriter.Get());
-    const HRESULT finished = rewriter->Finish();
-    if (SUCCEEDED(hr)) hr = finished;
-  }
-  stream->Close();
-  return hr;
+  return RewritePageInPlace(page, [&](IPrintWriteStream* stream) {
+    return ComPtr<PageMarkupRewriter>::Attach(new InPlacePageRewriter(stream, placement));
+  });
 }
 
 }  // namespace kx

@@ -48,17 +48,11 @@ HRESULT PrepFilter::OnFixedDocument(IFixedDocument* document) {
 }
 
 HRESULT PrepFilter::RewritePage(IFixedPage* page, PrepSettings& settings) {
-  return HResultBoundary([&] {
-    ComPtr<IPrintWriteStream> stream;
-    HRESULT hr = page->GetWriteStream(stream.ReleaseAndGetAddressOf());
-    if (FAILED(hr)) return hr;
-    auto rewriter =
-        MakeComObject<PrepPageRewriter>(stream.Get(), settings.Watermark(), settings.HeaderFooter(),
-                                        settings.Scaler(), settings.ImageableArea());
-    hr = kx::RewritePage(page, rewriter.Get());
-    const HRESULT finished = rewriter->Finish();
-    stream->Close();
-    return FAILED(hr) ? hr : finished;
+  return RewritePageInPlace(page, [&](IPrintWriteStream* stream) {
+    return ComPtr<PageMarkupRewriter>(
+        MakeComObject<PrepPageRewriter>(stream, settings.Watermark(), settings.HeaderFooter(),
+                                        settings.Scaler(), settings.ImageableArea())
+            .Get());
   });
 }
 

@@ -1,8 +1,8 @@
 #include "push_parser.h"
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
-#include <vector>
 
 #include "kx/utf16.h"
 
@@ -28,14 +28,13 @@ void Silence(xmlSAXHandler& sax) {
   sax.internalSubset = RefuseDoctype;
 }
 
-// Reads until buffer holds count bytes or the stream ends.
-HRESULT ReadUpTo(ISequentialStream* source, std::vector<char>& buffer, std::size_t count) {
-  while (buffer.size() < count) {
-    const std::size_t used = buffer.size();
-    buffer.resize(count);
+// Reads into buffer until it holds count bytes or the stream ends; filled gets the number.
+HRESULT ReadUpTo(ISequentialStream* source, char* buffer, std::size_t count, std::size_t* filled) {
+  *filled = 0;
+  while (*filled < count) {
     ULONG read = 0;
-    const HRESULT hr = source->Read(buffer.data() + used, static_cast<ULONG>(count - used), &read);
-    buffer.resize(used + std::min<std::size_t>(read, count - used));
+    const HRESULT hr = source->Read(buffer + *filled, static_cast<ULONG>(count - *filled), &read);
+    *filled += std::min<std::size_t>(read, count - *filled);
     if (FAILED(hr)) return hr;
     if (read == 0) break;
   }
@@ -92,13 +91,13 @@ HRESULT PushParser::Result() const {
 
 HRESULT PushParser::ParseStream(ISequentialStream* source) {
   if (!source) return E_POINTER;
-  std::vector<char> buffer;
-  buffer.reserve(kChunkSize);
-  HRESULT hr = ReadUpTo(source, buffer, kDetectionBytes);
-  while (SUCCEEDED(hr) && !buffer.empty()) {
-    hr = Push(buffer.data(), buffer.size(), false);
-    buffer.clear();
-    if (SUCCEEDED(hr)) hr = ReadUpTo(source, buffer, kChunkSize);
+  // Not zero-filled: a page is much smaller than a chunk, and is read once.
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kChunkSize);
+  std::size_t filled = 0;
+  HRESULT hr = ReadUpTo(source, buffer.get(), kDetectionBytes, &filled);
+  while (SUCCEEDED(hr) && filled > 0) {
+    hr = Push(buffer.get(), filled, false);
+    if (SUCCEEDED(hr)) hr = ReadUpTo(source, buffer.get(), kChunkSize, &filled);
   }
   return SUCCEEDED(hr) ? Push(nullptr, 0, true) : hr;
 }

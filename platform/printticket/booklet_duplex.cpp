@@ -34,12 +34,21 @@ bool AsksBookletWithoutDuplex(const Document& delta) {
 
 bool ForceShortEdgeDuplex(Document& merged) {
   bool changed = false;
+  bool found = false;
   for (std::string_view duplex : kDuplexFeatures) {
     Element* feature = FindChild(merged.children, Kind::Feature, Keyword(duplex));
+    found |= feature != nullptr;
     if (!feature || SelectedOptionName(merged, Keyword(duplex)) == "TwoSidedShortEdge") continue;
     std::erase_if(feature->children,
                   [](const Element& child) { return child.kind == Kind::Option; });
     feature->children.insert(feature->children.begin(), ShortEdgeOption());
+    changed = true;
+  }
+  // A base without any duplex setting (an application's own job ticket): completing it with
+  // the device's one-sided default would undo the booklet.
+  if (!found) {
+    merged.children.push_back(
+        MakeElement(Kind::Feature, Keyword(kDuplexFeatures[0]), {ShortEdgeOption()}));
     changed = true;
   }
   return changed;

@@ -192,8 +192,8 @@ def main():
     # Poster: the page enlarged over four sheets, its top left corner on the first.
     check("poster-4", [PORTRAIT], "poster-4.xml", (1, 1),
           [[(1, "TL")], [(1, None)], [(1, None)], [(1, None)]], once=False)
-    # Booklet two to a side, short-edge two-sided: the pages in the order they come.
-    check("booklet", four, "booklet-2up.xml", (2, 1), [up([1, 2]), up([3, 4])])
+    # Booklet two to a side, short-edge two-sided: the pages as they come, in booklet order.
+    check("booklet", four, "booklet-2up.xml", (2, 1), [up([4, 1]), up([2, 3])])
     check("duplex", [PORTRAIT] * 3, "duplex-long-edge.xml", (1, 1),
           [[(1, "TL")], [(2, "TL")], [(3, "TL")]])
 

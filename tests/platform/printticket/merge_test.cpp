@@ -134,5 +134,19 @@ TEST_F(MergeTest, BookletAskedWithoutDuplexTurnsTheInheritedDuplexToShortEdge) {
   EXPECT_EQ(OptionOf(kept.xml, "psk:JobDuplexAllDocumentsContiguously"), "psk:OneSided");
 }
 
+// An application's job ticket that says nothing of duplex: the device's one-sided default must
+// not undo the booklet.
+TEST_F(MergeTest, BookletOnABaseWithoutDuplexIsPrintedOnTheShortEdge) {
+  const Outcome forced =
+      Merge(Ticket("<psf:Feature name='psk:PageOrientation'><psf:Option name='psk:Portrait'/>"
+                   "</psf:Feature>"),
+            Ticket("<psf:Feature name='psk:JobBindAllDocuments'><psf:Option name='psk:Booklet'/>"
+                   "</psf:Feature>"));
+  EXPECT_EQ(forced.hr, S_PT_CONFLICT_RESOLVED) << forced.error;
+  EXPECT_EQ(OptionOf(forced.xml, "psk:JobDuplexAllDocumentsContiguously"), "psk:TwoSidedShortEdge");
+  EXPECT_EQ(XPathCount(forced.xml, "//psf:Feature[@name='psk:JobDuplexAllDocumentsContiguously']"),
+            1);
+}
+
 }  // namespace
 }  // namespace kx::test
