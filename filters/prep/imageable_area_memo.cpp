@@ -5,20 +5,17 @@
 namespace kx {
 
 HRESULT ImageableAreaMemo::Lookup(PrintTicketManager& manager, std::u16string_view privateNamespace,
-                                  IXMLDOMDocument2* ticket, ImageableAreaSettings* area) {
+                                  IXMLDOMDocument2* ticket, const MediaSizeSettings& media,
+                                  ImageableAreaSettings* area) {
   if (!ticket || !area) return E_POINTER;
   return HResultBoundary([&] {
-    MediaSizeSettings media;
-    HRESULT hr = ReadMediaSize(
-        PrintTicketDocument(TicketRoot::PrintTicket, privateNamespace, ticket), &media);
-    if (FAILED(hr)) return hr;
     Key key{media.mediaName, media.privateName, media.width, media.height, media.orientation};
     if (const auto known = areas_.find(key); known != areas_.end()) {
       *area = known->second;
       return S_OK;
     }
     ComPtr<IXMLDOMDocument2> capabilities;
-    hr = manager.GetCapabilities(ticket, &capabilities);
+    HRESULT hr = manager.GetCapabilities(ticket, &capabilities);
     if (FAILED(hr)) return hr;
     hr = ReadImageableArea(
         PrintTicketDocument(TicketRoot::PrintCapabilities, privateNamespace, capabilities.Get()),

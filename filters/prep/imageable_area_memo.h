@@ -17,9 +17,11 @@ namespace kx {
 
 class ImageableAreaMemo {
  public:
-  // The area for the ticket as it is now; the capabilities' failure, kElementNotFound among them.
+  // The area for the ticket as it is now, whose media size the caller has read; the
+  // capabilities' failure, kElementNotFound among them.
   HRESULT Lookup(PrintTicketManager& manager, std::u16string_view privateNamespace,
-                 IXMLDOMDocument2* ticket, ImageableAreaSettings* area);
+                 IXMLDOMDocument2* ticket, const MediaSizeSettings& media,
+                 ImageableAreaSettings* area);
 
  private:
   // Name, private name, width, height, orientation.

@@ -32,8 +32,9 @@ void PrepSettings::ReadJobIdentity(OverlayParams* params, std::optional<ULONG>* 
     *jobId = id.Get().ulVal;
 }
 
-HRESULT PrepSettings::ReadImageableArea(IXMLDOMDocument2* ticket, ImageableAreaSettings* area) {
-  return imageableAreas_.Lookup(ticketManager_, privateNamespace_, ticket, area);
+HRESULT PrepSettings::ReadImageableArea(IXMLDOMDocument2* ticket, const MediaSizeSettings& media,
+                                        ImageableAreaSettings* area) {
+  return imageableAreas_.Lookup(ticketManager_, privateNamespace_, ticket, media, area);
 }
 
 HRESULT PrepSettings::ReadPageSettings(IXMLDOMDocument2* ticket, UINT pageNumber) {
@@ -60,8 +61,10 @@ HRESULT PrepSettings::ReadPageSettings(IXMLDOMDocument2* ticket, UINT pageNumber
     headerFooter.jobTime = ReadJobTime(headerFooter.printerHandle, jobId);
     headerFooter.propertyBag = propertyBag_;
 
+    MediaSizeSettings media;
+    result = ReadMediaSize(document, &media);
     ImageableAreaSettings area{};
-    result = ReadImageableArea(ticket, &area);
+    if (SUCCEEDED(result)) result = ReadImageableArea(ticket, media, &area);
     if (FAILED(result)) return result;
     imageableArea_[0] = OverlayUnits(area.originWidth);
     imageableArea_[1] = OverlayUnits(area.originHeight);
@@ -88,7 +91,7 @@ HRESULT PrepSettings::PrepareScaling(IXMLDOMDocument2* ticket, BOOL* changed) {
     HRESULT hr = ReadPageScaling(scalingTicket, &request);
     if (SUCCEEDED(hr)) hr = ReadMediaSize(mediaTicket, &current);
     ImageableAreaSettings before{};
-    if (SUCCEEDED(hr)) hr = ReadImageableArea(ticket, &before);
+    if (SUCCEEDED(hr)) hr = ReadImageableArea(ticket, current, &before);
     if (FAILED(hr)) return hr;
 
     if (request.option == kFitToPaper) {
@@ -102,7 +105,9 @@ HRESULT PrepSettings::PrepareScaling(IXMLDOMDocument2* ticket, BOOL* changed) {
       hr = WriteMediaSize(mediaTicket, target);
     }
     ImageableAreaSettings after = before;
-    if (SUCCEEDED(hr) && request.option == kFitToPaper) hr = ReadImageableArea(ticket, &after);
+    // The ticket's media is now the target paper as written.
+    if (SUCCEEDED(hr) && request.option == kFitToPaper)
+      hr = ReadImageableArea(ticket, request.targetMedia, &after);
     if (SUCCEEDED(hr)) scaler_ = std::make_unique<PageScaler>(request, current, before, after);
 
     // The filters after this one see no request left, whatever came of it.

@@ -49,7 +49,8 @@ class PrepSettings {
   const float* ImageableArea() const { return imageableArea_; }
 
  private:
-  HRESULT ReadImageableArea(IXMLDOMDocument2* ticket, ImageableAreaSettings* area);
+  HRESULT ReadImageableArea(IXMLDOMDocument2* ticket, const MediaSizeSettings& media,
+                            ImageableAreaSettings* area);
   // The printer, the user's token and the job id from the property bag, each when it is there.
   void ReadJobIdentity(OverlayParams* params, std::optional<ULONG>* jobId);
 
