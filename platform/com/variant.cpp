@@ -12,6 +12,7 @@ bool IsProvidedType(VARTYPE vt) {
     case VT_BOOL:
     case VT_BSTR:
     case VT_UNKNOWN:
+    case VT_BYREF:
       return true;
     default:
       return false;

@@ -20,6 +20,8 @@ enum VARENUM : VARTYPE {
   VT_BOOL = 11,
   VT_UNKNOWN = 13,
   VT_UI4 = 19,
+  // Only as itself: a handle or pointer the VARIANT borrows (byref).
+  VT_BYREF = 0x4000,
 };
 
 struct VARIANT {
@@ -34,6 +36,7 @@ struct VARIANT {
     BSTR bstrVal;
     IUnknown* punkVal;
     LONGLONG llVal;
+    PVOID byref;
   };
 };
 using VARIANTARG = VARIANT;

@@ -67,3 +67,13 @@ HLOCAL LocalAlloc(UINT uFlags, SIZE_T uBytes);
 // Returns null when freed.
 HLOCAL LocalFree(HLOCAL hMem);
 }
+
+extern "C" {
+// Time. Local time follows the C library's time zone rules (TZ) for the instant converted,
+// daylight saving time included. A date outside 1601-30827 or a field out of range fails with
+// ERROR_INVALID_PARAMETER.
+void GetLocalTime(SYSTEMTIME* lpSystemTime);
+BOOL SystemTimeToFileTime(const SYSTEMTIME* lpSystemTime, FILETIME* lpFileTime);
+BOOL FileTimeToLocalFileTime(const FILETIME* lpFileTime, FILETIME* lpLocalFileTime);
+BOOL FileTimeToSystemTime(const FILETIME* lpFileTime, SYSTEMTIME* lpSystemTime);
+}

@@ -121,3 +121,5 @@ struct DEVMODEW {
 };
 using PDEVMODEW = DEVMODEW*;
 static_assert(sizeof(DEVMODEW) == 220, "DEVMODEW must keep the public layout");
+
+#include "wingdi_text.h"

@@ -11,6 +11,7 @@
 #include "filter_link.h"
 #include "filter_module.h"
 #include "hresult_text.h"
+#include "kx/user_token.h"
 #include "kx/utf16.h"
 #include "options_ticket.h"
 #include "output_file.h"
@@ -25,9 +26,21 @@
 #include "ticket_stream_factory.h"
 #include "ticket_tools.h"
 #include "tracked_provider.h"
+#include "winspool.h"
 
 namespace kx::pipeline {
 namespace {
+
+struct PrinterCloser {
+  void operator()(HANDLE printer) const { ClosePrinter(printer); }
+};
+
+std::unique_ptr<void, PrinterCloser> OpenJobPrinter(const std::string& name) {
+  std::u16string wide = Utf8ToUtf16(name);
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(wide.data(), &printer, nullptr)) printer = nullptr;
+  return std::unique_ptr<void, PrinterCloser>(printer);
+}
 
 struct FilterSlot {
   std::string name;
@@ -61,8 +74,11 @@ class JobRun final : public JobControl {
   const PrintJobOptions& options_;
   // Declared first, destroyed last: the modules stay loaded until every object is released.
   std::vector<std::unique_ptr<FilterModule>> modules_;
+  UserToken userToken_;  // lent to the filters through the bag
   // Removed from the spooler once every filter object is gone.
   std::optional<SpooledJob> spooledJob_;
+  // The job's printer, lent to the filters through the bag; closed before the job is removed.
+  std::unique_ptr<void, PrinterCloser> printer_;
   std::optional<OutputFile> output_;
   std::shared_ptr<xps::ErrorLog> log_ = std::make_shared<xps::ErrorLog>();
   ComPtr<PropertyBag> bag_;
@@ -125,6 +141,14 @@ void JobRun::Prepare() {
   spooledJob_.emplace(options_.printerName, options_.input);
   bag_->SetUInt(u"PrintJobId", spooledJob_->Id());
   if (options_.onJobStarted) options_.onJobStarted(spooledJob_->Id());
+  bag_->SetHandle(u"UserSecurityToken", userToken_.Handle());
+  printer_ = OpenJobPrinter(options_.printerName);
+  // Without a printer the filters leave out what only the spooler knows (the job's time).
+  if (printer_) bag_->SetHandle(u"PrinterHandle", printer_.get());
+  // The driver's language resources (driver/lang): the library and its name bases for the
+  // short weekdays, weekdays, months and the two kinds of half-day names.
+  bag_->SetString(u"LangDllName64", u"KXLANG.DLL");
+  bag_->SetString(u"DataTimeID", u"100,110,120,140,140");
   bag_->SetUnknown(u"PerUserPrintTicket",
                    CreateTicketStreamFactory(LoadTicketFile(options_.userTicket)).Get());
 

@@ -2,7 +2,7 @@
 //
 // Loads each filter's module, creates the filter through DllGetClassObject and initialises it
 // with a communicator, the property bag ("PrintClassFactory", "PrinterName", "PrintJobId",
-// "PerUserPrintTicket") and a manager control; runs every StartOperation on its own thread,
+// "PerUserPrintTicket", "UserSecurityToken") and a manager control; runs every StartOperation on its own thread,
 // parts flowing from the package reader through bounded queues to the output. A filter's
 // RequestShutdown or failure stops the whole job: ShutdownOperation to every other filter and
 // every queue aborted, so no thread stays blocked; all threads are joined before it returns.

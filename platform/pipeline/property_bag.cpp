@@ -78,4 +78,12 @@ void PropertyBag::SetUnknown(const std::u16string& name, IUnknown* object) {
   Store(name, value);
 }
 
+void PropertyBag::SetHandle(const std::u16string& name, HANDLE handle) {
+  VARIANT value;
+  VariantInit(&value);
+  value.vt = VT_BYREF;
+  value.byref = handle;
+  Store(name, value);
+}
+
 }  // namespace kx::pipeline

@@ -24,6 +24,8 @@ class PropertyBag final : public ComObject<IPrintPipelinePropertyBag> {
   void SetString(const std::u16string& name, const std::u16string& value);
   void SetUInt(const std::u16string& name, ULONG value);
   void SetUnknown(const std::u16string& name, IUnknown* value);
+  // VT_BYREF: a handle the bag lends, valid while its owner (the job) keeps it open.
+  void SetHandle(const std::u16string& name, HANDLE value);
 
  private:
   void Store(const std::u16string& name, const VARIANT& value);

@@ -69,6 +69,15 @@ class TestFilter final : public kx::ComObject<IPrintPipelineFilter> {
         ticket.Get().vt != VT_UNKNOWN)
       return E_INVALIDARG;
     if (!JobIsSpooled(name.Get().bstrVal, id.Get().ulVal)) return E_INVALIDARG;
+    // The job's printer, open for the filters, and the user's token, both lent.
+    kx::ScopedVariant printer, token;
+    DWORD needed = 0;
+    if (FAILED(bag_->GetProperty(u"PrinterHandle", printer.Out())) ||
+        printer.Get().vt != VT_BYREF ||
+        (GetJobW(printer.Get().byref, id.Get().ulVal, 1, nullptr, 0, &needed), needed == 0) ||
+        FAILED(bag_->GetProperty(u"UserSecurityToken", token.Out())) ||
+        token.Get().vt != VT_BYREF || !token.Get().byref)
+      return E_INVALIDARG;
     kx::ComPtr<IPrintReadStreamFactory> streams;
     kx::ComPtr<IPrintReadStream> stream;
     if (FAILED(kx::ComPtr<IUnknown>(ticket.Get().punkVal).As(streams)) ||

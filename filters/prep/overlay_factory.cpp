@@ -1,0 +1,13 @@
+#include "overlay_factory.h"
+
+#include "text_watermark_overlay.h"
+
+namespace kx {
+
+std::unique_ptr<Overlay> CreateOverlay(const OverlayParams& params, int kind) {
+  if (params.kind == kWatermarkOverlay && kind == kDrawsText)
+    return std::make_unique<TextWatermarkOverlay>(params);
+  return nullptr;
+}
+
+}  // namespace kx

@@ -1,0 +1,55 @@
+// A font part that records what it is told, and a consumer that makes such parts.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "fake_parts.h"
+#include "kx/utf16.h"
+#include "page_streams.h"
+
+namespace kx::test {
+
+class RecordingFontPart final : public FakePart<IPartFont> {
+ public:
+  explicit RecordingFontPart(std::u16string uri = u"/f.odttf") : FakePart(std::move(uri)) {}
+  HRESULT STDMETHODCALLTYPE GetFontProperties(BSTR*, EXpsFontOptions*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE SetFontContent(BSTR type) override {
+    contentType = Utf16ToUtf8(type);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SetFontOptions(EXpsFontOptions value) override {
+    options = value;
+    return S_OK;
+  }
+  std::string contentType;
+  EXpsFontOptions options = Font_Normal;
+};
+
+class FontPartConsumer final : public ComObject<IXpsDocumentConsumer> {
+ public:
+  HRESULT STDMETHODCALLTYPE SendXpsUnknown(IUnknown*) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SendXpsDocument(IXpsDocument*) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SendFixedDocumentSequence(IFixedDocumentSequence*) override {
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SendFixedDocument(IFixedDocument*) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SendFixedPage(IFixedPage*) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE CloseSender() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE GetNewEmptyPart(const WCHAR* uri, REFIID riid, void** part,
+                                            IPrintWriteStream** stream) override {
+    if (!IsEqualIID(riid, IID_IPartFont)) return E_NOINTERFACE;
+    created.push_back(uri);
+    auto output = MakeComObject<RecordingWriteStream>();
+    outputs.push_back(output);
+    *stream = output.Detach();
+    *part = static_cast<IPartFont*>(MakeComObject<RecordingFontPart>(uri).Detach());
+    return S_OK;
+  }
+  std::vector<std::u16string> created;
+  std::vector<ComPtr<RecordingWriteStream>> outputs;
+};
+
+}  // namespace kx::test
