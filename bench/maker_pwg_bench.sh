@@ -44,3 +44,22 @@ for pages in 10 50; do
   peak=$(/usr/bin/time -f %M "$build/bin/kxmakerprint" -r 600 "$work/mem.xps" "$work/mem.pwg" 2>&1 >/dev/null | tail -1)
   echo "  600 dpi, $pages pages: peak memory $((peak / 1024)) MB"
 done
+
+# Text pages: a real document of Glyphs with embedded (obfuscated) fonts, 10 Letter pages, when
+# the shared fixtures are beside the repository.
+text=../shared/fixtures/xps/mxdc-oxps-win10-10p.oxps
+if [[ -f $text ]]; then
+  ours=() theirs=()
+  for ((i = 0; i < rounds; i++)); do
+    ours+=("$(seconds "$build/bin/kxmakerprint" -r 300 --media 215900,279400 "$text" "$work/t.pwg")")
+    theirs+=("$(seconds mutool draw -F pwg -r 300 -o "$work/t-mutool.pwg" "$text")")
+  done
+  ours_median=$(printf '%s\n' "${ours[@]}" | median)
+  theirs_median=$(printf '%s\n' "${theirs[@]}" | median)
+  echo "10 Letter text pages (Glyphs) at 300 dpi, $rounds rounds"
+  echo "  kxmakerprint: ${ours[*]} s (median $ours_median s)"
+  echo "  mutool draw:  ${theirs[*]} s (median $theirs_median s)"
+  echo "  ratio mutool / kxmakerprint: $(python3 -c "print(round($theirs_median / $ours_median, 2))")"
+else
+  echo "text pages: $text not here, skipped"
+fi

@@ -108,6 +108,8 @@ def main():
           "malformed: no output left")
 
     fixtures = (HERE.parents[1] / ".." / "shared" / "fixtures" / "xps").resolve()
+    if not fixtures.is_dir():
+        print(f"     {fixtures} not here: the real documents are skipped")
     # A real document whose text is drawn as paths through a shared remote dictionary, printed
     # on its own media (A3): every page as both references draw it.
     a3 = fixtures / "mxdc-win7-a3-4p-shared-remote-dict.xps"
@@ -133,7 +135,6 @@ def main():
                         ("office-powerpoint-slides-3p.xps", "254000,190500")):
         document = fixtures / name
         if not document.exists():
-            print(f"     {name}: not here, skipped")
             continue
         pwg = work / (name + ".pwg")
         result = run(printer, "-r", DPI, "--media", media, document, pwg)
