@@ -27,20 +27,36 @@ seconds() {  # the wall-clock seconds of a command, its output discarded
 }
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
-ours=() theirs=()
-for ((i = 0; i < rounds; i++)); do
-  ours+=("$(seconds "$build/bin/kxmakerprint" -r 300 "$work/doc.xps" "$work/ours.pwg")")
-  theirs+=("$(seconds mutool draw -F pwg -r 300 -o "$work/mutool.pwg" "$work/doc.xps")")
-done
-ours_median=$(printf '%s\n' "${ours[@]}" | median)
-theirs_median=$(printf '%s\n' "${theirs[@]}" | median)
-echo "200 A4 pages at 300 dpi, $rounds rounds"
-echo "  kxmakerprint: ${ours[*]} s (median $ours_median s)"
-echo "  mutool draw:  ${theirs[*]} s (median $theirs_median s)"
-echo "  ratio mutool / kxmakerprint: $(python3 -c "print(round($theirs_median / $ours_median, 2))")"
+# race TITLE DOCUMENT [kxmakerprint options]: both programs at 300 dpi, alternating.
+race() {
+  local title=$1 document=$2
+  shift 2
+  local ours=() theirs=() ours_median theirs_median
+  for ((i = 0; i < rounds; i++)); do
+    ours+=("$(seconds "$build/bin/kxmakerprint" -r 300 "$@" "$document" "$work/ours.pwg")")
+    theirs+=("$(seconds mutool draw -F pwg -r 300 -o "$work/mutool.pwg" "$document")")
+  done
+  ours_median=$(printf '%s\n' "${ours[@]}" | median)
+  theirs_median=$(printf '%s\n' "${theirs[@]}" | median)
+  echo "$title at 300 dpi, $rounds rounds"
+  echo "  kxmakerprint: ${ours[*]} s (median $ours_median s)"
+  echo "  mutool draw:  ${theirs[*]} s (median $theirs_median s)"
+  echo "  ratio mutool / kxmakerprint: $(python3 -c "print(round($theirs_median / $ours_median, 2))")"
+}
+
+race "200 A4 pages" "$work/doc.xps"
 
 for pages in 10 50; do
   python3 tests/maker/xps_documents.py bench "$pages" "$work/mem.xps"
   peak=$(/usr/bin/time -f %M "$build/bin/kxmakerprint" -r 600 "$work/mem.xps" "$work/mem.pwg" 2>&1 >/dev/null | tail -1)
   echo "  600 dpi, $pages pages: peak memory $((peak / 1024)) MB"
 done
+
+# Text pages: a real document of Glyphs with embedded (obfuscated) fonts, 10 Letter pages, when
+# the shared fixtures are beside the repository.
+text=../shared/fixtures/xps/mxdc-oxps-win10-10p.oxps
+if [[ -f $text ]]; then
+  race "10 Letter text pages (Glyphs)" "$text" --media 215900,279400
+else
+  echo "text pages: $text not here, skipped"
+fi

@@ -22,6 +22,9 @@ DPI = "96"
 MUTOOL_LIMIT = 0.5  # percent of pixels differing beyond anti-aliasing
 GXPS_PAGES = {5}    # features pages libgxps draws as written
 GXPS_LIMIT = 1.0
+TEXT_LIMIT = 1.0    # text pages: glyph edges anti-aliased a little differently by each renderer
+LETTER = "215900,279400"
+A4 = "210000,297000"
 
 failures = []
 
@@ -105,6 +108,8 @@ def main():
           "malformed: no output left")
 
     fixtures = (HERE.parents[1] / ".." / "shared" / "fixtures" / "xps").resolve()
+    if not fixtures.is_dir():
+        print(f"     {fixtures} not here: the real documents are skipped")
     # A real document whose text is drawn as paths through a shared remote dictionary, printed
     # on its own media (A3): every page as both references draw it.
     a3 = fixtures / "mxdc-win7-a3-4p-shared-remote-dict.xps"
@@ -120,6 +125,30 @@ def main():
             worst = max((d for _, _, _, d in result), default=100.0)
             check(len(result) == 4 and worst < MUTOOL_LIMIT,
                   f"{a3.name}: 4 pages, at most {worst}% differ from {name}")
+
+    # Real documents with text (Glyphs with embedded fonts, obfuscated ones among them; cluster
+    # maps over surrogate pairs; OpenXPS), each printed on its own page size, against both
+    # references. Images are not drawn yet: these pages have none, or only small ones.
+    for name, media in (("mxdc-win81-report-1p.xps", LETTER), ("mxdc-win81-report-1p.oxps", LETTER),
+                        ("mxdc-oxps-win10-10p.oxps", LETTER), ("xpsom-oxps-a4-3p.oxps", A4),
+                        ("office-glyphs-clustermap-surrogates-2p.xps", LETTER),
+                        ("office-powerpoint-slides-3p.xps", "254000,190500")):
+        document = fixtures / name
+        if not document.exists():
+            continue
+        pwg = work / (name + ".pwg")
+        result = run(printer, "-r", DPI, "--media", media, document, pwg)
+        check(result.returncode == 0, f"{name}: printed ({result.stderr.strip()})")
+        gx_dir = work / ("gx-" + name)
+        gx_dir.mkdir()
+        run("xpstopng", "-r", DPI, document, gx_dir / "p", check=True)
+        refs = {"mutool": mutool_pngs(document, work / ("mu-text-" + name)),
+                "xpstopng": sorted(gx_dir.glob("p-*.png"), key=lambda p: int(p.stem[2:]))}
+        for ref, pngs in refs.items():
+            result = compare(check_tool, pwg, pngs)
+            worst = max((d for _, _, _, d in result), default=100.0)
+            check(len(result) == len(pngs) > 0 and worst < TEXT_LIMIT,
+                  f"{name}: {len(result)} pages, at most {worst}% differ from {ref}")
 
     # Real documents: as many pages as mutool finds, each the A4 raster (their text and images
     # come with the next round, so only the page count and size are compared).

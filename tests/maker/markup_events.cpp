@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "kx/utf16.h"
+
 namespace kx::maker::test {
 namespace {
 
@@ -25,9 +27,12 @@ void Start(void* user, const xmlChar* name, const xmlChar** atts) {
   bool ok = f->builder->StartElement(element);
   std::vector<const xmlChar*> list;
   for (int i = 0; atts && atts[i]; i += 2) list.push_back(atts[i]);
-  for (std::size_t i = list.size(); ok && i-- > 0;)
-    ok = f->builder->Attribute(reinterpret_cast<const char*>(atts[2 * i]),
-                               reinterpret_cast<const char*>(atts[2 * i + 1]));
+  for (std::size_t i = list.size(); ok && i-- > 0;) {
+    const std::string_view attr = reinterpret_cast<const char*>(atts[2 * i]);
+    const char* value = reinterpret_cast<const char*>(atts[2 * i + 1]);
+    ok = attr == "UnicodeString" ? f->builder->UnicodeAttribute(Utf8ToUtf16(value))
+                                 : f->builder->Attribute(attr, value);
+  }
   if (!ok) f->failed = true, xmlStopParser(f->ctxt);
 }
 

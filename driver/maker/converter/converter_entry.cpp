@@ -8,6 +8,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "font_cache.h"
 #include "kxmaker.h"
 #include "kxmaker_session.h"
 #include "page_builder.h"
@@ -27,7 +28,8 @@ struct ResourceApi {
 
 struct ConverterPage {
   PageDevice device;
-  ResourceApi resources;  // for fonts and images (next round)
+  ResourceApi resources;                        // for fonts and images (next round)
+  std::shared_ptr<kx::maker::FontCache> fonts;  // the page's fonts, each fetched once
   std::unique_ptr<PageBuilder> builder;
   bool failed = false;
 };
@@ -63,8 +65,22 @@ void DropPage(void* context) {
 PageBuilder* BuilderOf(void* context) {
   ConverterPage& page = PageOf(context);
   if (page.failed) return nullptr;
-  if (!page.builder) page.builder = std::make_unique<PageBuilder>(page.device);
+  if (!page.builder) {
+    page.builder = std::make_unique<PageBuilder>(page.device);
+    if (!page.fonts)
+      page.fonts = std::make_shared<kx::maker::FontCache>(page.resources.page, page.resources.font);
+    page.builder->SetFonts(page.fonts.get());
+  }
   return page.builder.get();
+}
+
+// A zero-terminated UTF-16 value, read no further than the longest text a run can use.
+std::u16string_view Utf16Value(const void* value) {
+  constexpr std::size_t kMaxUnits = 1 << 20;
+  const auto* text = static_cast<const char16_t*>(value);
+  std::size_t n = 0;
+  while (text && n < kMaxUnits && text[n]) ++n;
+  return {text ? text : u"", n};
 }
 
 // After an end event: a finished page is rendered and its state dropped.
@@ -96,9 +112,10 @@ KX_EXPORT INT XPSReadAtt(const char* name, const void* value, void* context) {
   if (!name || !ContextOf(context)) return 0;
   PageBuilder* builder = BuilderOf(context);
   if (!builder) return 0;
-  // UnicodeString (UTF-16) belongs to Glyphs, which are not drawn yet.
-  if (std::string_view(name) == "UnicodeString") return 1;
-  if (builder->Attribute(name, value ? static_cast<const char*>(value) : "")) return 1;
+  if (std::string_view(name) == "UnicodeString") {
+    if (builder->UnicodeAttribute(Utf16Value(value))) return 1;
+  } else if (builder->Attribute(name, value ? static_cast<const char*>(value) : ""))
+    return 1;
   PageOf(context).failed = true;
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "color.h"
+#include "glyph_run.h"
 #include "markup_numbers.h"
 
 namespace kx::maker {
@@ -157,7 +158,6 @@ bool PageBuilder::StartElement(std::string_view name) {
   switch (f.element) {
     case Element::kUnknown:
     case Element::kChoice:  // no markup-compatibility extension is understood: take Fallback
-    case Element::kGlyphs:  // text comes with the font resources
       return true;
     case Element::kAlternateContent:
     case Element::kFallback:
@@ -191,6 +191,11 @@ bool PageBuilder::Attribute(std::string_view name, std::string_view value) {
   f.attrs[static_cast<int>(a)].assign(value);
   f.attrMask |= uint64_t{1} << static_cast<int>(a);
   return true;
+}
+
+bool PageBuilder::UnicodeAttribute(std::u16string_view value) {
+  return Attribute("UnicodeString", std::string_view(reinterpret_cast<const char*>(value.data()),
+                                                     value.size() * sizeof(char16_t)));
 }
 
 bool PageBuilder::EndElement(std::string_view name) {
@@ -233,6 +238,9 @@ bool PageBuilder::Finish(std::size_t index) {
         break;
       case Element::kPath:
         if (f.drawable && parent) EmitPath(f, *parent);
+        break;
+      case Element::kGlyphs:
+        if (f.drawable && parent) EmitGlyphs(f, *parent);
         break;
       case Element::kSolidColorBrush:
         Deliver(f, index, MakeSolid(f));
@@ -550,28 +558,52 @@ void PageBuilder::CloseCanvas(Frame& canvas, Frame* parent) {
 }
 
 void PageBuilder::EmitPath(Frame& path, Frame& parent) {
+  EmitShape(path, parent, BrushOf(path, Attr::kFill), BrushOf(path, Attr::kStroke),
+            GeometryOf(path, Attr::kData));
+}
+
+void PageBuilder::EmitGlyphs(Frame& glyphs, Frame& parent) {
+  if (parent.cull.IsEmpty() || !fonts_) return;
+  BrushPtr fill = BrushOf(glyphs, Attr::kFill);
+  if (!fill || fill->PaintsNothing()) return;
+  FontFace* font = fonts_->Face(glyphs.Get(Attr::kFontUri));
+  if (!font) return;
+  const std::string_view bytes = glyphs.Get(Attr::kUnicodeString);
+  GlyphRun run;
+  run.text = UnescapeUnicodeString(std::u16string_view(
+      reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / sizeof(char16_t)));
+  run.indices = glyphs.Get(Attr::kIndices);
+  run.emSize = NumberOf(glyphs, Attr::kFontRenderingEmSize, 0);
+  run.origin = {NumberOf(glyphs, Attr::kOriginX, 0), NumberOf(glyphs, Attr::kOriginY, 0)};
+  run.sideways = BoolOf(glyphs.Get(Attr::kIsSideways), false);
+  run.rightToLeft = static_cast<long long>(NumberOf(glyphs, Attr::kBidiLevel, 0)) % 2 != 0;
+  const std::string_view style = glyphs.Get(Attr::kStyleSimulations);
+  run.bold = style == "BoldSimulation" || style == "BoldItalicSimulation";
+  run.italic = style == "ItalicSimulation" || style == "BoldItalicSimulation";
+  EmitShape(glyphs, parent, std::move(fill), nullptr, LayOutGlyphRun(run, *font));
+}
+
+void PageBuilder::EmitShape(Frame& element, Frame& parent, BrushPtr fill, BrushPtr stroke,
+                            GeometryPtr geometry) {
   if (parent.cull.IsEmpty()) return;
-  const Matrix ctm = Then(MatrixOf(path, Attr::kRenderTransform), parent.ctm);
+  const Matrix ctm = Then(MatrixOf(element, Attr::kRenderTransform), parent.ctm);
   if (!ctm.IsInvertible()) return;
-  const double opacity = std::clamp(NumberOf(path, Attr::kOpacity, 1), 0.0, 1.0);
+  const double opacity = std::clamp(NumberOf(element, Attr::kOpacity, 1), 0.0, 1.0);
   if (opacity <= 0) return;
-  BrushPtr fill = BrushOf(path, Attr::kFill);
-  BrushPtr stroke = BrushOf(path, Attr::kStroke);
   if (fill && fill->PaintsNothing()) fill = nullptr;
   if (stroke && stroke->PaintsNothing()) stroke = nullptr;
   if (!fill && !stroke) return;
-  GeometryPtr geometry = GeometryOf(path, Attr::kData);
   if (!geometry || geometry->Empty()) return;
 
   DrawOp op;
   op.ctm = ctm;
-  op.aliased = parent.aliased || path.Get(Attr::kEdgeMode) == "Aliased";
+  op.aliased = parent.aliased || element.Get(Attr::kEdgeMode) == "Aliased";
   op.opacity = opacity;
   op.fill = std::move(fill);
   op.geometry = std::move(geometry);
   Rect local = op.geometry->Bounds();
   if (stroke) {
-    op.strokeStyle = StrokeOf(path, *op.geometry);
+    op.strokeStyle = StrokeOf(element, *op.geometry);
     op.stroke = std::move(stroke);
     double reach = op.strokeStyle->thickness / 2;
     if (op.strokeStyle->join == CAIRO_LINE_JOIN_MITER) reach *= op.strokeStyle->miterLimit;
@@ -579,10 +611,10 @@ void PageBuilder::EmitPath(Frame& path, Frame& parent) {
     local = local.Expanded(reach);
   }
   Rect device = ctm.Apply(local);
-  op.clip = GeometryOf(path, Attr::kClip);
+  op.clip = GeometryOf(element, Attr::kClip);
   if (op.clip) device = device.Intersect(ctm.Apply(op.clip->Bounds()));
   device = device.Intersect(parent.cull.Expanded(1));
-  const BrushPtr mask = MaskOf(path);
+  const BrushPtr mask = MaskOf(element);
   if (mask && mask->PaintsNothing()) return;
   op.mask = mask;
   op.box = BoxOf(device, list_.page);

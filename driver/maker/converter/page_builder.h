@@ -3,7 +3,8 @@
 // attributes, as property elements (<Path.Fill>...) or as {StaticResource key} references to
 // the page's and canvases' resource dictionaries (remote dictionaries arrive as one more
 // ResourceDictionary in the same place) are all read the same way. Glyphs, image and visual
-// brushes are skipped for now. Structural faults (no FixedPage root or no usable size, an end
+// brushes are skipped for now; Glyphs are drawn as the outlines of their glyphs, with fonts from
+// the page's FontCache. Structural faults (no FixedPage root or no usable size, an end
 // that does not match its start, nesting deeper than kMaxDepth) fail the page; faults inside a
 // value (a colour or geometry that does not parse) only lose that value.
 #pragma once
@@ -21,6 +22,7 @@
 
 #include "brush.h"
 #include "display_list.h"
+#include "font_cache.h"
 #include "geometry.h"
 #include "markup_names.h"
 #include "page_placement.h"
@@ -49,6 +51,9 @@ class PageBuilder {
   // Each false when the page cannot be built; error() says why.
   bool StartElement(std::string_view qualifiedName);
   bool Attribute(std::string_view qualifiedName, std::string_view value);
+  // The UnicodeString value arrives as UTF-16.
+  bool UnicodeAttribute(std::u16string_view value);
+  void SetFonts(FontCache* fonts) { fonts_ = fonts; }
   bool EndElement(std::string_view qualifiedName);  // the named element, which must be open
   bool EndCurrent();                                // the element started last
 
@@ -110,6 +115,9 @@ class PageBuilder {
   bool OpenContainer(Frame& frame, std::size_t index);
   bool OpenPage(Frame& page);
   void EmitPath(Frame& path, Frame& parent);
+  void EmitGlyphs(Frame& glyphs, Frame& parent);
+  void EmitShape(Frame& element, Frame& parent, BrushPtr fill, BrushPtr stroke,
+                 GeometryPtr geometry);
   void CloseCanvas(Frame& canvas, Frame* parent);
   void Deliver(Frame& frame, std::size_t index, Value value);
 
@@ -130,6 +138,7 @@ class PageBuilder {
   void StartFigure(Frame& figure) const;
 
   PageDevice device_;
+  FontCache* fonts_ = nullptr;
   std::deque<Frame> frames_;  // reused; a deque keeps references stable as it grows
   std::size_t depth_ = 0;
   std::vector<std::unordered_map<std::string, Value>> scopes_;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "kxmaker.h"
+#include "package_fonts.h"
 #include "xps_pages.h"
 
 namespace kx::maker {
@@ -65,6 +66,7 @@ class MakerSession {
   XPSEndCurElemFn endCurrent_ = nullptr;
   XpsSetConvResAPIFn setResources_ = nullptr;
   XpsSetPageDeviceFn setPageDevice_ = nullptr;
+  PackagePage page_;      // the page being fed, for its fonts
   uint32_t pending_ = 0;  // payload bytes of the current record still to come
   uint8_t type_ = 0;
   uint64_t records_ = 0;

@@ -1,0 +1,44 @@
+// A font face read from the document, for Glyphs: the character map, the advances and the
+// glyph outlines (unhinted, in ems, y up), each outline decomposed once per page.
+#pragma once
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+#include "geometry.h"
+
+namespace kx::maker {
+
+class FontFace {
+ public:
+  using Bytes = std::shared_ptr<const uint8_t>;  // the font file, kept while a face uses it
+  // Null when FreeType cannot read face `faceIndex` of the `size` bytes.
+  static std::shared_ptr<FontFace> Load(FT_Library library, Bytes bytes, std::size_t size,
+                                        int faceIndex);
+  ~FontFace();
+  FontFace(const FontFace&) = delete;
+  FontFace& operator=(const FontFace&) = delete;
+
+  // The glyph of a character through the Unicode cmap, else the symbol cmap (also at U+F000
+  // and up), else the Macintosh one; 0 (the missing glyph) when none has it.
+  unsigned GlyphOf(char32_t c) const;
+  // The advance in ems, across (vertical: down); false when FreeType fails.
+  bool Advance(unsigned glyph, bool vertical, double* ems) const;
+  double ascender() const;  // ems
+  // The outline in ems (y up), emboldened by 2 % of the em when `bold`; null on a FreeType
+  // error.
+  const Geometry* Outline(unsigned glyph, bool bold);
+
+ private:
+  FontFace(Bytes bytes, FT_Face face) : bytes_(std::move(bytes)), face_(face) {}
+  Bytes bytes_;
+  FT_Face face_;
+  FT_CharMap unicode_ = nullptr, symbol_ = nullptr, roman_ = nullptr;
+  std::unordered_map<unsigned, std::unique_ptr<Geometry>> outlines_;  // glyph × 2 + bold
+};
+
+}  // namespace kx::maker

@@ -1,0 +1,123 @@
+#include "glyph_run.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "glyph_indices.h"
+
+namespace kx::maker {
+namespace {
+
+// tan 20°: the italic simulation's lean.
+constexpr double kItalicShear = 0.36397023426620234;
+// Font advances grow with the bold simulation's wider outlines.
+constexpr double kBoldAdvance = 1.02;
+
+class Layout {
+ public:
+  Layout(const GlyphRun& run, FontFace& font)
+      : run_(run), font_(font), x_(run.origin.x), y_(run.origin.y) {
+    out_->fillRule = FillRule::kNonZero;
+  }
+
+  // The character at `pos` (a surrogate pair read as one) and its length in code units.
+  char32_t CharAt(std::size_t pos, std::size_t* units) const {
+    const char16_t c = run_.text[pos];
+    *units = 1;
+    if (c >= 0xD800 && c < 0xDC00 && pos + 1 < run_.text.size()) {
+      const char16_t low = run_.text[pos + 1];
+      if (low >= 0xDC00 && low < 0xE000) {
+        *units = 2;
+        return 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+      }
+    }
+    return c;
+  }
+
+  bool Run() {
+    const std::vector<GlyphEntry> entries = ParseIndices(run_.indices, kMaxRunGlyphs);
+    std::size_t pos = 0;
+    int clusterLeft = 0;  // entries still belonging to the open cluster
+    for (const GlyphEntry& e : entries) {
+      std::optional<char32_t> c;
+      std::size_t units = 0;
+      if (e.clusterStart) {
+        if (pos < run_.text.size()) c = CharAt(pos, &units);
+        pos = std::min(run_.text.size(), pos + static_cast<std::size_t>(e.codeUnits));
+        clusterLeft = e.glyphCount - 1;
+      } else if (clusterLeft > 0) {
+        --clusterLeft;
+      } else if (pos < run_.text.size()) {
+        c = CharAt(pos, &units);
+        pos += units;
+      }
+      const unsigned glyph = e.index >= 0 ? static_cast<unsigned>(e.index)
+                             : c          ? font_.GlyphOf(*c)
+                                          : 0;
+      if (!Place(glyph, e.advance, e.uOffset, e.vOffset)) return false;
+    }
+    for (std::size_t placed = entries.size(); pos < run_.text.size() && placed < kMaxRunGlyphs;
+         ++placed) {
+      std::size_t units = 0;
+      const char32_t c = CharAt(pos, &units);
+      pos += units;
+      if (!Place(font_.GlyphOf(c), std::nullopt, 0, 0)) return false;
+    }
+    return true;
+  }
+
+  GeometryPtr Result() { return out_->Empty() ? nullptr : std::move(out_); }
+
+ private:
+  bool Place(unsigned glyph, std::optional<double> advance, double u, double v) {
+    const double em = run_.emSize;
+    double fontAdvance = 0;
+    if (!font_.Advance(glyph, run_.sideways, &fontAdvance)) return false;
+    if (run_.bold) fontAdvance *= kBoldAdvance;
+    const Geometry* outline = font_.Outline(glyph, run_.bold);
+    if (!outline) return false;
+
+    // Ems (y up) to element space (y down), leaning right for italics.
+    Matrix m = Then(Matrix{1, 0, run_.italic ? kItalicShear : 0, 1, 0, 0}, Matrix::Scale(em, -em));
+    if (run_.sideways) {
+      // Turned so that its top faces the run's start, hung from its top centre.
+      double across = 0;
+      if (!font_.Advance(glyph, false, &across)) return false;
+      m = Then(m, Matrix{0, -1, 1, 0, font_.ascender() * em, across * em / 2});
+    }
+    const double d = run_.rightToLeft ? -1 : 1;
+    // Right to left, the glyph's own advance box ends at the pen.
+    const double gx = x_ + d * u * em / 100 - (run_.rightToLeft ? fontAdvance * em : 0);
+    m = Then(m, Matrix::Translate(gx, y_ - v * em / 100));
+    if (!outline->Empty()) {
+      Geometry placed = *outline;
+      placed.Transform(m);
+      out_->Append(placed);
+    }
+    x_ += d * (advance ? *advance * em / 100 : fontAdvance * em);
+    return true;
+  }
+
+  const GlyphRun& run_;
+  FontFace& font_;
+  double x_, y_;
+  std::shared_ptr<Geometry> out_ = std::make_shared<Geometry>();
+};
+
+}  // namespace
+
+std::u16string_view UnescapeUnicodeString(std::u16string_view text) {
+  return text.starts_with(u"{}") ? text.substr(2) : text;
+}
+
+GeometryPtr LayOutGlyphRun(const GlyphRun& run, FontFace& font) {
+  if (!std::isfinite(run.emSize) || run.emSize <= 0 || run.emSize > kMaxEmSize ||
+      !std::isfinite(run.origin.x) || !std::isfinite(run.origin.y))
+    return nullptr;
+  Layout layout(run, font);
+  if (!layout.Run()) return nullptr;
+  return layout.Result();
+}
+
+}  // namespace kx::maker

@@ -1,0 +1,36 @@
+// Lays out one Glyphs element and turns it into outlines in element space: the Indices entries
+// (clusters, glyph ids, advances, offsets) over the UnicodeString's UTF-16 code units, the
+// characters left after the last entry as one glyph each, the pen moving left for right-to-left
+// runs, glyphs turned on their side, and the bold and italic simulations.
+#pragma once
+
+#include <string_view>
+
+#include "font_face.h"
+#include "geometry.h"
+
+namespace kx::maker {
+
+struct GlyphRun {
+  std::u16string_view text;  // UnicodeString with its "{}" escape removed
+  std::string_view indices;
+  double emSize = 0;
+  Point origin;
+  bool sideways = false;
+  bool rightToLeft = false;  // odd BidiLevel
+  bool bold = false;
+  bool italic = false;
+};
+
+// Em sizes above this (page units, about 26 m) draw nothing.
+inline constexpr double kMaxEmSize = 1e5;
+// No run has more glyphs than this.
+inline constexpr std::size_t kMaxRunGlyphs = 1 << 16;
+
+// The outlines (fill rule NonZero); null when nothing is to be drawn or the font fails.
+GeometryPtr LayOutGlyphRun(const GlyphRun& run, FontFace& font);
+
+// "{}" at the start of a UnicodeString escapes a text that begins with '{'.
+std::u16string_view UnescapeUnicodeString(std::u16string_view text);
+
+}  // namespace kx::maker

@@ -1,0 +1,175 @@
+// Glyphs: the Indices grammar, and runs laid out through the page builder with a real font
+// (fetched through the font resource function, once per page), faulty fonts and sizes drawing
+// nothing while the page goes on.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+
+#include "glyph_indices.h"
+#include "markup_events.h"
+#include "page_builder.h"
+
+namespace kx::maker {
+namespace {
+
+using test::FeedMarkup;
+using test::Page;
+
+struct IndicesCase {
+  const char* text;
+  std::vector<GlyphEntry> expected;
+};
+
+GlyphEntry E(int index, std::optional<double> advance = std::nullopt, double u = 0, double v = 0) {
+  GlyphEntry e;
+  e.index = index;
+  e.advance = advance;
+  e.uOffset = u;
+  e.vOffset = v;
+  return e;
+}
+
+GlyphEntry Cluster(int units, int glyphs, GlyphEntry e) {
+  e.clusterStart = true;
+  e.codeUnits = units;
+  e.glyphCount = glyphs;
+  return e;
+}
+
+TEST(Indices, EveryFieldClustersAndDefaults) {
+  const IndicesCase cases[] = {
+      {"", {}},
+      {"12", {E(12)}},
+      {"12,50;13", {E(12, 50), E(13)}},
+      {",50", {E(-1, 50)}},                          // the cmap's glyph, given advance
+      {"5,,10,-20", {E(5, std::nullopt, 10, -20)}},  // empty advance keeps the font's
+      {"5,1e1,0.5,2.5,0", {E(5, 10, 0.5, 2.5)}},     // flags are read past
+      {";", {E(-1), E(-1)}},                         // two default entries
+      {"(2:1)7,30", {Cluster(2, 1, E(7, 30))}},      // a surrogate pair to one glyph
+      {"(1:2)7;8", {Cluster(1, 2, E(7)), E(8)}},     // one character, two glyphs
+      {"(3)9", {Cluster(3, 1, E(9))}},               // glyph count defaults to 1
+      {" ( 2 : 1 ) 7 , 30 ", {Cluster(2, 1, E(7, 30))}},
+      {"(99999999999:0)1", {Cluster(kMaxClusterSize, 1, E(1))}},  // cut, at least one glyph
+      {"x,50;-3,abc", {E(-1, 50), E(-1)}},  // what does not parse keeps the default
+      {"(2:1", {Cluster(2, 1, E(-1))}},     // unclosed cluster: the rest is gone
+  };
+  for (const IndicesCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::vector<GlyphEntry> got = ParseIndices(c.text, 100);
+    ASSERT_EQ(got.size(), c.expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].clusterStart, c.expected[i].clusterStart) << i;
+      EXPECT_EQ(got[i].codeUnits, c.expected[i].codeUnits) << i;
+      EXPECT_EQ(got[i].glyphCount, c.expected[i].glyphCount) << i;
+      EXPECT_EQ(got[i].index, c.expected[i].index) << i;
+      EXPECT_EQ(got[i].advance, c.expected[i].advance) << i;
+      EXPECT_EQ(got[i].uOffset, c.expected[i].uOffset) << i;
+      EXPECT_EQ(got[i].vOffset, c.expected[i].vOffset) << i;
+    }
+  }
+  EXPECT_EQ(ParseIndices(std::string(10000, ';'), 64).size(), 64u);  // bounded while read
+}
+
+// The font resource function of these tests: parts by name, each fetch counted.
+std::map<std::string, std::string> gParts;
+std::map<std::string, int> gFetches;
+
+BOOL FetchPart(KxAllocate allocate, KxRelease, IFixedPage*, const char* uri, void*, void*,
+               BYTE** buffer, DWORD* size) {
+  ++gFetches[uri];
+  const auto it = gParts.find(uri);
+  if (it == gParts.end() || *buffer) return FALSE;
+  *buffer = static_cast<BYTE*>(allocate(static_cast<DWORD>(it->second.size())));
+  if (!*buffer) return FALSE;
+  std::memcpy(*buffer, it->second.data(), it->second.size());
+  *size = static_cast<DWORD>(it->second.size());
+  return TRUE;
+}
+
+class GlyphsPage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    if (!in) GTEST_SKIP() << "DejaVuSans.ttf (fonts-dejavu-core) is not installed";
+    gParts.clear();
+    gFetches.clear();
+    gParts["/f.ttf"] = std::string(std::istreambuf_iterator<char>(in), {});
+    gParts["/broken.ttf"] = gParts["/f.ttf"].substr(0, 2000);
+  }
+
+  // The device box of each operation of a page of the given Glyphs.
+  std::vector<DeviceBox> Boxes(const std::string& body) {
+    PageDevice d;
+    d.set = true;
+    d.mediaWidth = d.mediaHeight = 25400 * 4;
+    d.resolutionX = d.resolutionY = 96;
+    FontCache fonts(nullptr, &FetchPart);
+    PageBuilder b(d);
+    b.SetFonts(&fonts);
+    EXPECT_TRUE(FeedMarkup(b, Page(body, "Width=\"384\" Height=\"384\"")));
+    EXPECT_TRUE(b.complete());
+    std::vector<DeviceBox> boxes;
+    for (const DrawOp& op : b.list().ops) boxes.push_back(op.box);
+    return boxes;
+  }
+
+  static std::string Run(const std::string& attrs, const std::string& font = "/f.ttf",
+                         const std::string& em = "20") {
+    return "<Glyphs FontUri=\"" + font + "\" FontRenderingEmSize=\"" + em +
+           "\" OriginX=\"100\" OriginY=\"100\" Fill=\"#FF000000\" " + attrs + "/>";
+  }
+};
+
+TEST_F(GlyphsPage, RunsFollowTheirPenAndDirection) {
+  const auto ltr = Boxes(Run("UnicodeString=\"HH\""));
+  ASSERT_EQ(ltr.size(), 1u);
+  EXPECT_GE(ltr[0].x0, 99);   // starts at the origin
+  EXPECT_LE(ltr[0].y1, 102);  // above the baseline
+  EXPECT_GT(ltr[0].y0, 80);   // capitals of a 20-unit em
+  // Right to left: the same glyphs end at the origin.
+  const auto rtl = Boxes(Run("UnicodeString=\"HH\" BidiLevel=\"1\""));
+  ASSERT_EQ(rtl.size(), 1u);
+  EXPECT_LE(rtl[0].x1, 102);
+  EXPECT_EQ(rtl[0].x1 - rtl[0].x0, ltr[0].x1 - ltr[0].x0);
+  // Explicit advances of 100 (one em each) and a raised second glyph.
+  const auto spaced = Boxes(Run("UnicodeString=\"HH\" Indices=\";,100;,,,50\""));
+  ASSERT_EQ(spaced.size(), 1u);
+  EXPECT_GT(spaced[0].x1, ltr[0].x1 + 15);
+  EXPECT_LT(spaced[0].y0, ltr[0].y0 - 8);
+  // Sideways: turned, the run goes on along x from the glyphs' tops.
+  const auto sideways = Boxes(Run("UnicodeString=\"HH\" IsSideways=\"true\""));
+  ASSERT_EQ(sideways.size(), 1u);
+  EXPECT_GE(sideways[0].x0, 99);
+  EXPECT_LT(sideways[0].y0, 95);
+  EXPECT_GT(sideways[0].y1, 105);
+  // Simulations widen (bold) and lean (italic) the run.
+  const auto bold = Boxes(Run("UnicodeString=\"HH\" StyleSimulations=\"BoldItalicSimulation\""));
+  ASSERT_EQ(bold.size(), 1u);
+  EXPECT_GT(bold[0].x1, ltr[0].x1 + 2);
+  // The same font is fetched once however many runs use it; a face fragment is not sent.
+  Boxes(Run("UnicodeString=\"a\"") + Run("UnicodeString=\"b\"") +
+        "<Glyphs FontUri=\"/f.ttf#0\" FontRenderingEmSize=\"20\" OriginX=\"0\" OriginY=\"50\" "
+        "Fill=\"#F000\" Indices=\"36\"/>");
+  EXPECT_EQ(gFetches["/f.ttf"], 6);  // once for each of the six pages so far
+}
+
+TEST_F(GlyphsPage, FaultyFontsAndSizesDrawNothingAndThePageGoesOn) {
+  const std::string path = "<Path Data=\"M 0,0 L 5,0 L 5,5 Z\" Fill=\"#F000\"/>";
+  for (const std::string& glyphs :
+       {Run("UnicodeString=\"H\"", "/broken.ttf"), Run("UnicodeString=\"H\"", "/missing.ttf"),
+        Run("UnicodeString=\"H\"", "/f.ttf", "1e300"), Run("UnicodeString=\"H\"", "/f.ttf", "0"),
+        Run("UnicodeString=\"H\" Indices=\"999999\""),  // no such glyph
+        Run("UnicodeString=\"H\"", "/f.ttf#7")}) {      // no such face
+    SCOPED_TRACE(glyphs);
+    EXPECT_EQ(Boxes(glyphs + path).size(), 1u);
+  }
+  EXPECT_EQ(gFetches["/broken.ttf"], 1);
+}
+
+}  // namespace
+}  // namespace kx::maker
