@@ -113,7 +113,7 @@ TEST_F(ResourceFunctionsTest, AMissingPartOrOneOfAnotherKindFails) {
   EXPECT_EQ(held, 0);
 }
 
-TEST_F(ResourceFunctionsTest, ImagesAreNotAvailableYet) {
+TEST_F(ResourceFunctionsTest, AMissingImageFails) {
   BYTE* buffer = reinterpret_cast<BYTE*>(1);
   EXPECT_EQ(GetXPSImageData(Allocate, Release, page.Get(), "/a.png", nullptr, nullptr, &buffer),
             FALSE);
