@@ -35,57 +35,6 @@ void Release(void* buffer) {
   std::free(buffer);
 }
 
-class MemoryImagePart final : public test::MemoryPart<IPartImage> {
- public:
-  using MemoryPart::MemoryPart;
-  HRESULT STDMETHODCALLTYPE GetImageProperties(BSTR*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE SetImageContent(BSTR) override { return E_NOTIMPL; }
-};
-
-// An image still arriving from the filter before: nothing can be read and its end is unknown
-// until it has been measured arriveAfter times.
-class ArrivingImageStream final : public ComObject<IPrintReadStream> {
- public:
-  ArrivingImageStream(std::string bytes, int arriveAfter)
-      : inner_(MakeComObject<test::MemoryReadStream>(std::move(bytes))),
-        arriveAfter_(arriveAfter) {}
-
-  HRESULT STDMETHODCALLTYPE Seek(LONGLONG move, DWORD origin, ULONGLONG* position) override {
-    if (origin == STREAM_SEEK_END && arriveAfter_-- > 0) {
-      if (position) *position = 0;
-      return S_OK;
-    }
-    return inner_->Seek(move, origin, position);
-  }
-  HRESULT STDMETHODCALLTYPE ReadBytes(void* buffer, ULONG requested, ULONG* read,
-                                      BOOL* endOfFile) override {
-    if (arriveAfter_ <= 0) return inner_->ReadBytes(buffer, requested, read, endOfFile);
-    *read = 0;
-    if (endOfFile) *endOfFile = FALSE;
-    return S_OK;
-  }
-
- private:
-  ComPtr<test::MemoryReadStream> inner_;
-  int arriveAfter_;
-};
-
-class ArrivingImagePart final : public test::FakePart<IPartImage> {
- public:
-  ArrivingImagePart(std::string bytes, int arriveAfter)
-      : FakePart(u"/late.png"), bytes_(std::move(bytes)), arriveAfter_(arriveAfter) {}
-  HRESULT STDMETHODCALLTYPE GetStream(IPrintReadStream** stream) override {
-    *stream = MakeComObject<ArrivingImageStream>(bytes_, arriveAfter_).Detach();
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetImageProperties(BSTR*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE SetImageContent(BSTR) override { return E_NOTIMPL; }
-
- private:
-  std::string bytes_;
-  int arriveAfter_;
-};
-
 Bytes FloatBytes(std::initializer_list<float> values) {
   Bytes out(values.size() * 4);
   std::memcpy(out.data(), values.begin(), out.size());
@@ -132,7 +81,7 @@ class ImageDataTest : public test::ComApartmentTest {
 
   // The record for an image part of those bytes, or "(failed)" with the out buffer checked null.
   std::string Fetch(const Bytes& image) {
-    page->AddPart(u"/image", MakeComObject<MemoryImagePart>(
+    page->AddPart(u"/image", MakeComObject<test::MemoryImagePart>(
                                  u"/image", std::string(image.begin(), image.end())));
     return Fetch("/image");
   }
@@ -507,8 +456,8 @@ TEST_F(ImageDataTest, BadImagesFailFastHoldingNothing) {
 
 TEST_F(ImageDataTest, AnImageStillArrivingIsWaitedFor) {
   const Bytes png = test::WritePng({.pixels = {1, 2, 3}});
-  page->AddPart(u"/late.png",
-                MakeComObject<ArrivingImagePart>(std::string(png.begin(), png.end()), 5));
+  page->AddPart(u"/late.png", MakeComObject<test::MemoryImagePart>(
+                                  u"/late.png", std::string(png.begin(), png.end()), 5));
   EXPECT_EQ(Fetch("/late.png").substr(512), Str({1, 2, 3}));
 }
 
