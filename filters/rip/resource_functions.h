@@ -13,7 +13,7 @@ BOOL GetXPSFontData(KxAllocate allocate, KxRelease release, IFixedPage* page, co
 // A colour profile part's bytes as stored.
 BOOL GetXPSICCData(KxAllocate allocate, KxRelease release, IFixedPage* page, const char* uri,
                    void* unused1, void* unused2, BYTE** buffer, DWORD* size);
-// A decoded image. Not built yet (it needs the imaging component): always fails.
+// A decoded image as an ImageRecord (image_record.h); the size follows from its header.
 BOOL GetXPSImageData(KxAllocate allocate, KxRelease release, IFixedPage* page, const char* uri,
                      void* unused1, void* unused2, BYTE** buffer);
 }

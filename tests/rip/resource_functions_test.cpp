@@ -22,48 +22,6 @@ void Release(void* buffer) {
   std::free(buffer);
 }
 
-// A stream whose end is not known yet for the first few measurements, as a part still arriving.
-class ArrivingStream final : public ComObject<IPrintReadStream> {
- public:
-  ArrivingStream(std::string bytes, int unknownFor)
-      : inner_(MakeComObject<test::MemoryReadStream>(std::move(bytes))), unknownFor_(unknownFor) {}
-
-  HRESULT STDMETHODCALLTYPE Seek(LONGLONG move, DWORD origin, ULONGLONG* position) override {
-    if (origin == STREAM_SEEK_END && unknownFor_-- > 0) {
-      if (position) *position = 0;
-      return S_OK;
-    }
-    return inner_->Seek(move, origin, position);
-  }
-  HRESULT STDMETHODCALLTYPE ReadBytes(void* buffer, ULONG requested, ULONG* read,
-                                      BOOL* endOfFile) override {
-    return inner_->ReadBytes(buffer, requested, read, endOfFile);
-  }
-
- private:
-  ComPtr<test::MemoryReadStream> inner_;
-  int unknownFor_;
-};
-
-class ArrivingFontPart final : public test::FakePart<IPartFont> {
- public:
-  ArrivingFontPart(std::string bytes, int unknownFor)
-      : FakePart(u"/late.odttf"), bytes_(std::move(bytes)), unknownFor_(unknownFor) {}
-  HRESULT STDMETHODCALLTYPE GetStream(IPrintReadStream** stream) override {
-    *stream = MakeComObject<ArrivingStream>(bytes_, unknownFor_).Detach();
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetFontProperties(BSTR*, EXpsFontOptions*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE SetFontContent(BSTR) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE SetFontOptions(EXpsFontOptions) override { return E_NOTIMPL; }
-
- private:
-  std::string bytes_;
-  int unknownFor_;
-};
-
 class ResourceFunctionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -74,7 +32,8 @@ class ResourceFunctionsTest : public ::testing::Test {
                   MakeComObject<test::MemoryColorProfilePart>(u"/Resources/sRGB.icc", "profile"));
     page->AddPart(u"/Resources/caf\u00e9.odttf",
                   MakeComObject<test::MemoryFontPart>(u"/Resources/caf\u00e9.odttf", "accent"));
-    page->AddPart(u"/late.odttf", MakeComObject<ArrivingFontPart>("arrived", 3));
+    page->AddPart(u"/late.odttf",
+                  MakeComObject<test::MemoryFontPart>(u"/late.odttf", "arrived", 3));
   }
 
   // The bytes the function returned, or "(failed)" with the out values checked cleared.
@@ -113,7 +72,7 @@ TEST_F(ResourceFunctionsTest, AMissingPartOrOneOfAnotherKindFails) {
   EXPECT_EQ(held, 0);
 }
 
-TEST_F(ResourceFunctionsTest, ImagesAreNotAvailableYet) {
+TEST_F(ResourceFunctionsTest, AMissingImageFails) {
   BYTE* buffer = reinterpret_cast<BYTE*>(1);
   EXPECT_EQ(GetXPSImageData(Allocate, Release, page.Get(), "/a.png", nullptr, nullptr, &buffer),
             FALSE);

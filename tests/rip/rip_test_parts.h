@@ -10,22 +10,53 @@
 
 namespace kx::test {
 
-// A part of the given kind whose stream reads bytes. Font parts answer the font methods with
-// E_NOTIMPL.
+// A part still arriving from the filter before: nothing can be read and its end is unknown
+// until it has been measured arriveAfter times.
+class ArrivingStream final : public ComObject<IPrintReadStream> {
+ public:
+  ArrivingStream(std::string bytes, int arriveAfter)
+      : inner_(MakeComObject<MemoryReadStream>(std::move(bytes))), arriveAfter_(arriveAfter) {}
+
+  HRESULT STDMETHODCALLTYPE Seek(LONGLONG move, DWORD origin, ULONGLONG* position) override {
+    if (origin == STREAM_SEEK_END && arriveAfter_-- > 0) {
+      if (position) *position = 0;
+      return S_OK;
+    }
+    return inner_->Seek(move, origin, position);
+  }
+  HRESULT STDMETHODCALLTYPE ReadBytes(void* buffer, ULONG requested, ULONG* read,
+                                      BOOL* endOfFile) override {
+    if (arriveAfter_ <= 0) return inner_->ReadBytes(buffer, requested, read, endOfFile);
+    if (read) *read = 0;
+    if (endOfFile) *endOfFile = FALSE;
+    return S_OK;
+  }
+
+ private:
+  ComPtr<MemoryReadStream> inner_;
+  int arriveAfter_;
+};
+
+// A part of the given kind whose stream reads bytes, arriving after arriveAfter measurements
+// when that is not 0. Font and image parts answer their own methods with E_NOTIMPL.
 template <class Interface>
 class MemoryPart : public FakePart<Interface> {
  public:
-  MemoryPart(std::u16string uri, std::string bytes)
-      : FakePart<Interface>(std::move(uri)), bytes_(std::move(bytes)) {}
+  MemoryPart(std::u16string uri, std::string bytes, int arriveAfter = 0)
+      : FakePart<Interface>(std::move(uri)), bytes_(std::move(bytes)), arriveAfter_(arriveAfter) {}
 
   HRESULT STDMETHODCALLTYPE GetStream(IPrintReadStream** stream) override {
     if (!stream) return E_POINTER;
-    *stream = MakeComObject<MemoryReadStream>(bytes_).Detach();
+    if (arriveAfter_ > 0)
+      *stream = MakeComObject<ArrivingStream>(bytes_, arriveAfter_).Detach();
+    else
+      *stream = MakeComObject<MemoryReadStream>(bytes_).Detach();
     return S_OK;
   }
 
  private:
   std::string bytes_;
+  int arriveAfter_;
 };
 
 class MemoryFontPart final : public MemoryPart<IPartFont> {
@@ -36,6 +67,13 @@ class MemoryFontPart final : public MemoryPart<IPartFont> {
   }
   HRESULT STDMETHODCALLTYPE SetFontContent(BSTR) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE SetFontOptions(EXpsFontOptions) override { return E_NOTIMPL; }
+};
+
+class MemoryImagePart final : public MemoryPart<IPartImage> {
+ public:
+  using MemoryPart::MemoryPart;
+  HRESULT STDMETHODCALLTYPE GetImageProperties(BSTR*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetImageContent(BSTR) override { return E_NOTIMPL; }
 };
 
 using MemoryColorProfilePart = MemoryPart<IPartColorProfile>;
