@@ -6,17 +6,10 @@
 #include <optional>
 #include <string_view>
 
+#include "page_box.h"
 #include "text_buffer.h"
 
 namespace kx {
-
-// A rectangle of the page as BleedBox and ContentBox give it.
-struct PageBox {
-  float x = 0;
-  float y = 0;
-  float width = 0;
-  float height = 0;
-};
 
 class PageTurn {
  public:
@@ -49,10 +42,5 @@ class PageTurn {
   float width_;
   float height_;
 };
-
-// A page length (Width, Height): a finite number above 0, or nothing.
-std::optional<float> ReadPageLength(std::u16string_view text);
-// A box as four comma-separated numbers, its width and height not negative; or nothing.
-std::optional<PageBox> ReadPageBox(std::u16string_view text);
 
 }  // namespace kx

@@ -7,18 +7,11 @@
 #include <utility>
 
 #include "media_size_settings.h"
+#include "page_box.h"
 #include "scaling_settings.h"
 #include "text_buffer.h"
 
 namespace kx {
-
-// x, y, width, height in page units (1/96 inch).
-struct PageBox {
-  float x = 0;
-  float y = 0;
-  float width = 0;
-  float height = 0;
-};
 
 class PageScaler {
  public:

@@ -11,18 +11,6 @@ namespace {
 
 constexpr std::u16string_view kCanvasResources = u"Canvas.Resources";
 
-// "x,y,width,height"; nothing when the text is not four numbers.
-std::optional<PageBox> ReadBox(std::u16string_view text) {
-  float numbers[4];
-  for (int i = 0; i < 4; ++i) {
-    const std::size_t comma = text.find(u',');
-    if ((comma == std::u16string_view::npos) != (i == 3)) return std::nullopt;
-    numbers[i] = ReadDecimal(text.substr(0, comma));
-    if (i < 3) text.remove_prefix(comma + 1);
-  }
-  return PageBox{numbers[0], numbers[1], numbers[2], numbers[3]};
-}
-
 // A box the page did not give, or gave as all zeros, is the whole page.
 PageBox BoxOrPage(const std::optional<PageBox>& box, float width, float height) {
   if (!box || (box->x == 0 && box->y == 0 && box->width == 0 && box->height == 0))
@@ -90,9 +78,9 @@ HRESULT PrepPageRewriter::StartPage(TextBuffer& out, ISAXAttributes* attributes)
       attributes, [&](std::u16string_view name, std::u16string_view value) {
         size.Read(name, value);
         if (name == u"ContentBox") {
-          contentBox = ReadBox(value);
+          contentBox = ReadPageBox(value);
         } else if (name == u"BleedBox") {
-          bleedBox = ReadBox(value);
+          bleedBox = ReadPageBox(value);
         } else if (scaler_ && (name == u"Width" || name == u"Height")) {
           // The size of the paper the page is scaled onto.
           out.Append(u' ');
