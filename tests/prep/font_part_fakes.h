@@ -1,4 +1,4 @@
-// A font part that records what it is told, and a consumer that makes such parts.
+// A font part that records what it is told, and a consumer that makes such parts (and can fail).
 #pragma once
 
 #include <string>
@@ -40,6 +40,9 @@ class FontPartConsumer final : public ComObject<IXpsDocumentConsumer> {
   HRESULT STDMETHODCALLTYPE CloseSender() override { return S_OK; }
   HRESULT STDMETHODCALLTYPE GetNewEmptyPart(const WCHAR* uri, REFIID riid, void** part,
                                             IPrintWriteStream** stream) override {
+    *part = nullptr;
+    *stream = nullptr;
+    if (FAILED(failure)) return failure;
     if (!IsEqualIID(riid, IID_IPartFont)) return E_NOINTERFACE;
     created.push_back(uri);
     auto output = MakeComObject<RecordingWriteStream>();
@@ -50,6 +53,7 @@ class FontPartConsumer final : public ComObject<IXpsDocumentConsumer> {
   }
   std::vector<std::u16string> created;
   std::vector<ComPtr<RecordingWriteStream>> outputs;
+  HRESULT failure = S_OK;  // what GetNewEmptyPart answers instead of making a part
 };
 
 }  // namespace kx::test

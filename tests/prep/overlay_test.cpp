@@ -8,6 +8,7 @@
 
 #include "com_apartment_test.h"
 #include "drawn_overlay.h"
+#include "font_part_fakes.h"
 #include "kx/unique_bstr.h"
 #include "kx/utf16.h"
 #include "page_streams.h"
@@ -17,36 +18,6 @@ namespace {
 
 using test::DrawnOverlay;
 using test::StreamPage;
-
-// Makes font parts; records their names; can fail.
-class FontConsumer final : public ComObject<IXpsDocumentConsumer> {
- public:
-  HRESULT STDMETHODCALLTYPE SendXpsUnknown(IUnknown*) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE SendXpsDocument(IXpsDocument*) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE SendFixedDocumentSequence(IFixedDocumentSequence*) override {
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE SendFixedDocument(IFixedDocument*) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE SendFixedPage(IFixedPage*) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE CloseSender() override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE GetNewEmptyPart(const WCHAR* uri, REFIID riid, void** part,
-                                            IPrintWriteStream** stream) override {
-    *part = nullptr;
-    *stream = nullptr;
-    if (FAILED(failure)) return failure;
-    if (!IsEqualIID(riid, IID_IPartFont)) return E_NOINTERFACE;
-    created.push_back(Utf16ToUtf8(uri));
-    auto output = MakeComObject<test::RecordingWriteStream>();
-    outputs.push_back(output);
-    *stream = output.Detach();
-    *part = static_cast<IPartFont*>(MakeComObject<test::FakeFontPart>(uri).Detach());
-    return S_OK;
-  }
-
-  std::vector<std::string> created;
-  std::vector<ComPtr<test::RecordingWriteStream>> outputs;
-  HRESULT failure = S_OK;
-};
 
 std::string PartUri(IUnknown* part) {
   ComPtr<IPartBase> base;
@@ -103,7 +74,7 @@ TEST(GetOverlayKind, FollowsTheOptionTheItemAndWhatTheLineHoldsBesidesItsPrinter
 
 class OverlayTest : public test::ComApartmentTest {
  protected:
-  ComPtr<FontConsumer> consumer = MakeComObject<FontConsumer>();
+  ComPtr<test::FontPartConsumer> consumer = MakeComObject<test::FontPartConsumer>();
   ResourcePartCache cache;
 };
 
@@ -135,8 +106,8 @@ TEST_F(OverlayTest, OnePartServesEveryPageOfTheSameKeyUnderItsFirstName) {
   ASSERT_EQ(other.AttachResource(consumer.Get(), second.Get(), cache), S_OK);
   ASSERT_EQ(another.AttachResource(consumer.Get(), second.Get(), cache), S_OK);
 
-  EXPECT_EQ(consumer->created,
-            (std::vector<std::string>{"/Resources/Arial_0.odttf", "/Resources/Courier_0.odttf"}));
+  EXPECT_EQ(consumer->created, (std::vector<std::u16string>{u"/Resources/Arial_0.odttf",
+                                                            u"/Resources/Courier_0.odttf"}));
   ASSERT_EQ(consumer->outputs.size(), 2u);
   EXPECT_EQ(consumer->outputs[0]->bytes, "part");
   EXPECT_TRUE(consumer->outputs[0]->closed);
