@@ -190,7 +190,9 @@ Outcome RunKxprint(const CommandLine& line, std::FILE* diagnostics, bool showPro
     return {kExitInterrupted, "interrupted: the job was cancelled and nothing was written"};
   }
   if (FAILED(result.hr)) return {kExitJobFailed, result.message};
-  return {};
+  Outcome done;
+  done.pages = result.pages;
+  return done;
 }
 
 }  // namespace kx::kxprint
