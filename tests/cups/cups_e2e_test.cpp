@@ -3,6 +3,7 @@
 // Skipped with a message when CUPS is not installed.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
 
 #include "coloured_pages.h"
@@ -86,39 +87,46 @@ TEST(Cups, CupsfilterRunsTheChain) {
   ExpectFourUpSheet(ReadRaster(output), false);
 }
 
-// The MIME rules: XPS and OpenXPS by their magic and extension, other ZIP files left alone.
+// The MIME rules: XPS and OpenXPS by their magic and extension, other ZIP files left alone. A
+// conversion of the test's own from each type to a marker type shows what a file was typed as.
 TEST(Cups, XpsAndOpenXpsAreTypedAndOtherZipFilesAreNot) {
   PrivateCups cups(false);
   KX_REQUIRE_CUPS(cups);
-  const std::string xps = MakeColouredPages(1, "typed.xps");
-  const std::string noExtension = MakeColouredPages(1, "typed");
-  const std::string oxps = MakeColouredPages(1, "typed.oxps");
+  std::ofstream(cups.Root() + "/conf/kxtest.types") << "application/x-kxtest-xps\n"
+                                                       "application/x-kxtest-oxps\n";
+  std::ofstream(cups.Root() + "/conf/kxtest.convs")
+      << "application/vnd.ms-xpsdocument application/x-kxtest-xps 0 -\n"
+         "application/oxps application/x-kxtest-oxps 0 -\n";
   const std::string docx = TemporaryPath("letter.docx");
   WriteZip(docx, {{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", "<document/>"}});
   struct Case {
     std::string file;
-    std::string type;  // empty: not typed, so not printable on the queue
-  } cases[] = {{xps, "application/vnd.ms-xpsdocument"},
-               {noExtension, "application/vnd.ms-xpsdocument"},
-               {oxps, "application/oxps"},
-               {docx, ""}};
+    const char* typedAs;  // "xps", "oxps" or nullptr: not typed, so not printable
+  } cases[] = {{MakeColouredPages(1, "typed.xps"), "xps"},
+               {MakeColouredPages(1, "typed"), "xps"},
+               {MakeColouredPages(1, "typed.oxps"), "oxps"},
+               {KX_FIXTURE_DIR "/xpsom-oxps-a4-3p.oxps", "oxps"},
+               {KX_FIXTURE_DIR "/office2024-word-zip64-datadesc.xps", "xps"},
+               {docx, nullptr}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    const Captured listed = Capture("cupsfilter -c " + cups.FilesConf() + " -p " + cups.Ppd() +
-                                    " -e -m printer/kexley --list-filters '" + c.file + "'");
-    if (c.type.empty()) {
-      EXPECT_NE(listed.status, 0) << listed.output;
-      continue;
+    for (const char* kind : {"xps", "oxps"}) {
+      const Captured typed =
+          Capture("cupsfilter -c " + cups.FilesConf() + " -m application/x-kxtest-" + kind +
+                  " --list-filters '" + c.file + "'");
+      EXPECT_EQ(typed.status == 0, c.typedAs && std::string(c.typedAs) == kind)
+          << kind << ": " << typed.output;
     }
-    EXPECT_EQ(listed.status, 0) << listed.output;
-    EXPECT_NE(listed.output.find("kxtopwg"), std::string::npos) << listed.output;
-    // cupsfilter names the type it found only in its debug output; forcing the found type must
-    // give the same chain, forcing the other must too (kxtopwg reads both).
-    const Captured forced =
-        Capture("cupsfilter -c " + cups.FilesConf() + " -p " + cups.Ppd() + " -e -i " + c.type +
-                " -m printer/kexley --list-filters '" + c.file + "'");
-    EXPECT_EQ(forced.output, listed.output);
   }
+}
+
+// The PPD is one CUPS accepts, with the filter it names where the installer put it.
+TEST(Cups, ThePpdPassesCupstestppd) {
+  PrivateCups cups(false);
+  KX_REQUIRE_CUPS(cups);
+  const Captured tested =
+      Capture("CUPS_SERVERBIN=" + cups.Root() + "/bin cupstestppd " + cups.Ppd());
+  EXPECT_EQ(tested.status, 0) << tested.output;
 }
 
 }  // namespace
