@@ -38,6 +38,8 @@ TEST(CupsOptions, MapsIppNamesAndPpdChoicesAndIgnoresTheRest) {
        {{"print-quality", "3"},
         {"media", "na_number-10_4.125x9.5in"},
         {"printer-resolution", "150dpi"}}},
+      // Another PPD's colour choices (a PWG Raster queue converting XPS through kxtopwg).
+      {"ColorModel=Gray", {{"ColorModel", "FastGray"}}, {}},
       // A PPD size the table has no name for goes by its size.
       {"PageSize=4x6", {}, {{"media", "101.60x152.40mm"}}},
       // lp's boolean spellings.

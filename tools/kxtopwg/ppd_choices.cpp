@@ -52,11 +52,11 @@ bool IsPpdKeyword(std::string_view keyword) {
 }
 
 PpdMapping MapPpdChoice(std::string_view keyword, std::string_view choice) {
+  // The driver's settings fix the raster's colour space, whatever the queue says.
+  if (keyword == "ColorModel") return {};
   std::string option;
   std::string value;
-  if (keyword == "ColorModel") {
-    if (choice == "RGB") return {};
-  } else if (keyword == "PageSize" || keyword == "PageRegion") {
+  if (keyword == "PageSize" || keyword == "PageRegion") {
     option = "media";
     value = MediaFor(choice);
   } else if (keyword == "Duplex") {

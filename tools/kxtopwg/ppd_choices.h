@@ -15,8 +15,8 @@ namespace kx::kxtopwg {
 bool IsPpdKeyword(std::string_view keyword);
 
 // The IPP option for a PPD choice, e.g. Duplex=DuplexTumble as sides=two-sided-short-edge.
-// Nothing for a keyword that needs nothing (ColorModel: the printer has one); an `error` line
-// for a choice the driver does not know.
+// Nothing for ColorModel, which the driver's settings decide (a queue of another PPD may name
+// any); an `error` line for a choice the driver does not know.
 struct PpdMapping {
   std::optional<std::pair<std::string, std::string>> option;
   std::string error;
