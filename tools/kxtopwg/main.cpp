@@ -50,6 +50,47 @@ std::string WithoutOptionFlag(std::string message) {
   return message;
 }
 
+// The job's options: the queue's PPD defaults ($PPD), then argv[5]. Those the driver does not
+// use are listed for the job's log.
+FilterOptions JobOptions(const char* text) {
+  PpdDefaults defaults;
+  if (const char* ppd = std::getenv("PPD"); ppd && *ppd) {
+    defaults = ReadPpdDefaults(ppd);
+    if (!defaults.error.empty()) return {{}, {}, defaults.error};
+  }
+  FilterOptions options = CupsOptionsToIpp(text, defaults.choices);
+  if (!options.ignored.empty()) {
+    std::string list;
+    for (const std::string& ignored : options.ignored) list += " " + ignored;
+    Say("DEBUG", "options the driver does not use:" + list);
+  }
+  return options;
+}
+
+int Cancelled() {
+  Say("INFO", "the job was cancelled; nothing was printed");
+  return kFailed;
+}
+
+// Runs the job on `line`'s input and writes its raster `copies` times.
+int Print(kx::kxprint::CommandLine& line, unsigned copies, const std::string& directory,
+          kx::kxprint::InterruptWatch& cancel) {
+  line.output = directory + "/document.pwg";
+  line.format = "pwg";
+  const char* driver = std::getenv("KX_DRIVER_DIR");
+  line.driver = driver && *driver ? driver : kx::kxprint::DefaultDriverDirectory();
+  const kx::kxprint::Outcome outcome = kx::kxprint::RunKxprint(line, stderr, false, &cancel);
+  if (outcome.exitCode == kx::kxprint::kExitInterrupted) return Cancelled();
+  if (outcome.exitCode != kx::kxprint::kExitSuccess)
+    return Fail(WithoutOptionFlag(outcome.message));
+  if (const std::string error = WriteCopies(line.output, STDOUT_FILENO, copies); !error.empty())
+    return Fail(error);
+  std::fprintf(stderr, "PAGE: total %u\n", outcome.pages * copies);
+  Say("INFO", std::to_string(outcome.pages) + (outcome.pages == 1 ? " page" : " pages") +
+                  (copies > 1 ? ", " + std::to_string(copies) + " copies" : "") + " printed");
+  return kOk;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,54 +102,22 @@ int main(int argc, char** argv) {
   const unsigned copies = ParseCopies(argv[4]);
   if (copies == 0)
     return Fail("copies must be a number from 1 to 9999, not '" + std::string(argv[4]) + "'");
-
-  PpdDefaults defaults;
-  if (const char* ppd = std::getenv("PPD"); ppd && *ppd) {
-    defaults = ReadPpdDefaults(ppd);
-    if (!defaults.error.empty()) return Fail(defaults.error);
-  }
-  const FilterOptions options = CupsOptionsToIpp(argv[5], defaults.choices);
-  if (!options.ignored.empty()) {
-    std::string list;
-    for (const std::string& ignored : options.ignored) list += " " + ignored;
-    Say("DEBUG", "options the driver does not use:" + list);
-  }
+  const FilterOptions options = JobOptions(argv[5]);
   if (!options.error.empty()) return Fail(options.error);
 
   kx::kxprint::InterruptWatch cancel;  // before the job starts any thread
   const PrivateDirectory directory;
   if (directory.Path().empty()) return Fail("cannot make a temporary directory");
-
   kx::kxprint::CommandLine line;
+  for (const auto& [name, value] : options.pairs) line.ippOptions.push_back(name + "=" + value);
   if (argc == 7) {
     line.input = argv[6];
   } else {
     line.input = directory.Path() + "/document.xps";
     const std::string error =
         SpoolInput(STDIN_FILENO, line.input, [&cancel] { return cancel.Interrupted(); });
-    if (cancel.Interrupted()) {
-      Say("INFO", "the job was cancelled; nothing was printed");
-      return kFailed;
-    }
+    if (cancel.Interrupted()) return Cancelled();
     if (!error.empty()) return Fail(error);
   }
-  line.output = directory.Path() + "/document.pwg";
-  line.format = "pwg";
-  const char* driver = std::getenv("KX_DRIVER_DIR");
-  line.driver = driver && *driver ? driver : kx::kxprint::DefaultDriverDirectory();
-  for (const auto& [name, value] : options.pairs) line.ippOptions.push_back(name + "=" + value);
-
-  const kx::kxprint::Outcome outcome = kx::kxprint::RunKxprint(line, stderr, false, &cancel);
-  if (outcome.exitCode == kx::kxprint::kExitInterrupted) {
-    Say("INFO", "the job was cancelled; nothing was printed");
-    return kFailed;
-  }
-  if (outcome.exitCode != kx::kxprint::kExitSuccess)
-    return Fail(WithoutOptionFlag(outcome.message));
-  if (const std::string error = WriteCopies(line.output, STDOUT_FILENO, copies); !error.empty())
-    return Fail(error);
-  std::fprintf(stderr, "PAGE: total %u\n", outcome.pages * copies);
-  Say("INFO", std::to_string(outcome.pages) + (outcome.pages == 1 ? " page" : " pages") +
-                  (copies > 1 ? ", " + std::to_string(copies) + " copies" : "") + " printed");
-  return kOk;
+  return Print(line, copies, directory.Path(), cancel);
 }
