@@ -87,6 +87,32 @@ TEST(Cups, CupsfilterRunsTheChain) {
   ExpectFourUpSheet(ReadRaster(output), false);
 }
 
+// A queue of another printer that takes PWG Raster (as an IPP Everywhere printer's PPD says)
+// prints XPS through kxtopwg by the conversions the installer added.
+TEST(Cups, AnyPwgRasterQueueTakesXpsThroughTheConversions) {
+  PrivateCups cups(false);
+  KX_REQUIRE_CUPS(cups);
+  std::ifstream kexley(cups.Ppd());
+  const std::string ppd = cups.Root() + "/ppd/other.ppd";
+  std::ofstream other(ppd);
+  for (std::string line; std::getline(kexley, line);)
+    other << (line.starts_with("*cupsFilter2:") ? "" : line + "\n");
+  other << "*cupsFilter2: \"image/pwg-raster image/pwg-raster 0 -\"\n";
+  other.close();
+  const std::string output = cups.Root() + "/out/other.pwg";
+  const std::string cupsfilter = "cupsfilter -c " + cups.FilesConf() + " -p " + ppd +
+                                 " -e -m printer/other -o Resolution=150dpi '" +
+                                 MakeColouredPages(2) + "'";
+  const Captured listed = Capture(cupsfilter + " --list-filters");
+  EXPECT_EQ(listed.status, 0) << listed.output;
+  EXPECT_EQ(listed.output, "kxtopwg\n");
+  const Captured run = Capture("{ " + cupsfilter + " >" + output + "; }");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::vector<RasterPage> pages = ReadRaster(output);
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(SheetColourAt(pages[1], 0.5, 0.5), PageColour(1));
+}
+
 // The MIME rules: XPS and OpenXPS by their magic and extension, other ZIP files left alone. A
 // conversion of the test's own from each type to a marker type shows what a file was typed as.
 TEST(Cups, XpsAndOpenXpsAreTypedAndOtherZipFilesAreNot) {
