@@ -13,7 +13,6 @@
 
 #include "coloured_pages.h"
 #include "package_builder.h"
-#include "private_cups.h"
 #include "pwg_pages.h"
 
 namespace kx::test {
@@ -28,50 +27,61 @@ std::string ReadText(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
+// The driver's PPD with Letter as the queue's default size.
+std::string LetterPpd() {
+  std::string ppd = ReadText(KX_SOURCE_DIR "/driver/cups/kexley.ppd");
+  for (const std::string keyword : {"*DefaultPageSize: A4", "*DefaultPageRegion: A4"})
+    ppd.replace(ppd.find(keyword), keyword.size(),
+                keyword.substr(0, keyword.size() - 2) + "Letter");
+  const std::string path = TemporaryPath("letter.ppd");
+  std::ofstream(path) << ppd;
+  return path;
+}
+
 TEST(Kxtopwg, ArgumentsOptionsAndExitStatus) {
-  const std::string document = MakeColouredPages(2);
+  const std::string document = Quote(MakeColouredPages(2));
   const std::string text = TemporaryPath("notes.txt");
   std::ofstream(text) << "not a package\n";
-  const std::string ppd = "PPD=" KX_SOURCE_DIR "/driver/cups/kexley.ppd ";
+  const std::string letterPpd = "PPD=" + Quote(LetterPpd()) + " ";
   const std::string fast = " 'printer-resolution=150dpi job-uuid=urn:uuid:1 time-at-creation=1' ";
   struct Case {
     std::string name;
-    std::string command;  // after "kxtopwg"; environment before it
+    std::string command;  // after "kxtopwg"
     int status;
     std::string says;  // a part of standard error
     std::size_t pages;
+    std::string environment = {};  // before "kxtopwg"
+    float width = 0;               // the pages' width in points; 0: not checked
   } cases[] = {
       {"no arguments", "", 1, "Usage: kxtopwg job-id user title copies options [file]", 0},
       {"too few", "1 user title 1", 1, "Usage:", 0},
-      {"too many", "1 user title 1 '' " + Quote(document) + " more", 1, "Usage:", 0},
-      {"copies zero", "1 user title 0 '' " + Quote(document), 1, "ERROR: kxtopwg: copies", 0},
-      {"copies a word", "1 user title two '' " + Quote(document), 1, "ERROR: kxtopwg: copies", 0},
-      {"a bad value", "1 user title 1 number-up=3 " + Quote(document), 1,
+      {"too many", "1 user title 1 '' " + document + " more", 1, "Usage:", 0},
+      {"copies zero", "1 user title 0 '' " + document, 1, "ERROR: kxtopwg: copies", 0},
+      {"copies a word", "1 user title two '' " + document, 1, "ERROR: kxtopwg: copies", 0},
+      {"a bad value", "1 user title 1 number-up=3 " + document, 1,
        "ERROR: kxtopwg: option number-up: bad value '3' (accepted: 1 2 4 9 16 25)", 0},
-      {"an unknown kx- option", "1 user title 1 kx-nonesuch=1 " + Quote(document), 1,
+      {"an unknown kx- option", "1 user title 1 kx-nonesuch=1 " + document, 1,
        "ERROR: kxtopwg: unknown option 'kx-nonesuch'", 0},
       {"no such file", "1 user title 1 '' /nonexistent/file.xps", 1, "ERROR: kxtopwg: ", 0},
       {"not XPS", "1 user title 1 '' " + Quote(text), 1, "ERROR: kxtopwg: ", 0},
-      {"a file; CUPS' own options ignored", "1 user title 1" + fast + Quote(document), 0,
-       "PAGE: total 2", 2},
-      {"standard input", "1 user title 1" + fast + "<" + Quote(document), 0, "PAGE: total 2", 2},
-      {"copies", "1 user title 3" + fast + Quote(document), 0, "PAGE: total 6", 6},
-      {"four up", "1 user title 1 'number-up=4 printer-resolution=150dpi' " + Quote(document), 0,
+      {"a file; CUPS' own options ignored", "1 user title 1" + fast + document, 0, "PAGE: total 2",
+       2, "", 595},
+      {"standard input", "1 user title 1" + fast + "<" + document, 0, "PAGE: total 2", 2},
+      {"copies", "1 user title 3" + fast + document, 0, "PAGE: total 6", 6},
+      {"four up", "1 user title 1 'number-up=4 printer-resolution=150dpi' " + document, 0,
        "PAGE: total 1", 1},
-      {"the PPD's defaults and a PPD choice",
-       "1 user title 1 'PageSize=Letter Resolution=150dpi' " + Quote(document), 0, "PAGE: total 2",
-       2},
-      {"an unreadable PPD", "1 user title 1 '' " + Quote(document), 1,
-       "ERROR: kxtopwg: /nonexistent.ppd: cannot read the PPD", 0},
+      {"the PPD's default size", "1 user title 1 Resolution=150dpi " + document, 0, "PAGE: total 2",
+       2, letterPpd, 612},
+      {"the job's size over the PPD's", "1 user title 1 'media=a4 Resolution=150dpi' " + document,
+       0, "PAGE: total 2", 2, letterPpd, 595},
+      {"an unreadable PPD", "1 user title 1 '' " + document, 1,
+       "ERROR: kxtopwg: /nonexistent.ppd: cannot read the PPD", 0, "PPD=/nonexistent.ppd "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string environment = c.name.find("PPD") == std::string::npos ? ""
-                                    : c.name == "an unreadable PPD" ? "PPD=/nonexistent.ppd "
-                                                                    : ppd;
     const std::string output = TemporaryPath("out.pwg");
     const std::string errors = TemporaryPath("errors.txt");
-    const int raw = std::system((environment + Quote(KXTOPWG) + " " + c.command + " >" +
+    const int raw = std::system((c.environment + Quote(KXTOPWG) + " " + c.command + " >" +
                                  Quote(output) + " 2>" + Quote(errors))
                                     .c_str());
     const std::string said = ReadText(errors);
@@ -83,10 +93,9 @@ TEST(Kxtopwg, ArgumentsOptionsAndExitStatus) {
     if (c.status != 0) {
       EXPECT_EQ(ReadText(output), "") << "a failed job wrote something";
     }
-    if (c.name.find("PPD's defaults") != std::string::npos && !pages.empty()) {
-      EXPECT_EQ(pages[0].header.PageSize[0], 612u);  // the job's Letter over the PPD's A4
-      EXPECT_EQ(pages[0].header.PageSize[1], 792u);
-      EXPECT_EQ(pages[0].header.HWResolution[0], 150u);
+    for (const RasterPage& page : pages) {
+      if (c.width > 0) EXPECT_NEAR(page.header.PageSize[0], c.width, 1.0);
+      EXPECT_EQ(page.header.HWResolution[0], 150u);
     }
   }
 }
