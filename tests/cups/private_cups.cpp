@@ -99,8 +99,12 @@ PrivateCups::~PrivateCups() {
 
 bool PrivateCups::Install() {
   namespace fs = std::filesystem;
-  for (const char* directory : {"conf", "bin", "spool/tmp", "cache", "state", "log", "out", "ppd"})
+  // Whatever the umask: lp must reach the filter through bin/.
+  for (const char* directory :
+       {"conf", "bin", "spool", "spool/tmp", "cache", "state", "log", "out", "ppd"}) {
     fs::create_directories(root_ + "/" + directory);
+    fs::permissions(root_ + "/" + directory, fs::perms(0755));
+  }
   // cupsd starts its helpers through ServerBin/daemon; the only filter is the driver's.
   for (const char* part : {"daemon", "backend", "notifier", "monitor"})
     fs::create_symlink(std::string(kSystemServerBin) + "/" + part, root_ + "/bin/" + part);
