@@ -91,13 +91,26 @@ TEST(Kxtopwg, ArgumentsOptionsAndExitStatus) {
     const std::vector<RasterPage> pages = ReadRaster(output);
     EXPECT_EQ(pages.size(), c.pages);
     if (c.status != 0) {
-      EXPECT_EQ(ReadText(output), "") << "a failed job wrote something";
+      EXPECT_EQ(ReadText(output).size(), 0u) << "a failed job wrote something";
     }
     for (const RasterPage& page : pages) {
-      if (c.width > 0) EXPECT_NEAR(page.header.PageSize[0], c.width, 1.0);
+      if (c.width > 0) {
+        EXPECT_NEAR(page.header.PageSize[0], c.width, 1.0);
+      }
       EXPECT_EQ(page.header.HWResolution[0], 150u);
     }
   }
+}
+
+// Whether the job kxtopwg runs in `scratch` (its TMPDIR) has written some of its raster.
+bool RasterBegun(const std::string& scratch) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch, error))
+    if (entry.is_regular_file(error) &&
+        entry.path().filename().string().find("document.pwg") != std::string::npos &&
+        entry.file_size(error) > 0)
+      return true;
+  return false;
 }
 
 // cupsd cancels a job with SIGTERM: the filter stops, writes nothing, and leaves no file behind,
@@ -139,7 +152,14 @@ TEST(Kxtopwg, SigtermCancelsTheJob) {
       const std::string bytes = ReadText(big).substr(0, 100000);
       ASSERT_EQ(write(input[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     }
-    std::this_thread::sleep_for(c.fromStandardInput ? 300ms : 1500ms);
+    // Spooling: the input so far has arrived. Running: the raster has begun to appear.
+    if (c.fromStandardInput) {
+      std::this_thread::sleep_for(300ms);
+    } else {
+      const auto started = std::chrono::steady_clock::now() + 60s;
+      while (!RasterBegun(scratch) && std::chrono::steady_clock::now() < started)
+        std::this_thread::sleep_for(10ms);
+    }
     kill(filter, SIGTERM);
     int status = 0;
     const auto deadline = std::chrono::steady_clock::now() + 30s;
@@ -155,7 +175,7 @@ TEST(Kxtopwg, SigtermCancelsTheJob) {
     ASSERT_TRUE(WIFEXITED(status)) << said;
     EXPECT_EQ(WEXITSTATUS(status), 1) << said;
     EXPECT_NE(said.find("INFO: kxtopwg: the job was cancelled"), std::string::npos) << said;
-    EXPECT_EQ(ReadText(output), "");
+    EXPECT_EQ(ReadText(output).size(), 0u) << "a cancelled job wrote something";
     EXPECT_TRUE(std::filesystem::is_empty(scratch)) << "kxtopwg left files in its TMPDIR";
   }
 }
