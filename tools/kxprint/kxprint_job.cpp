@@ -14,6 +14,7 @@
 #include "options_ticket.h"
 #include "output_kind.h"
 #include "package_error.h"
+#include "preview_sheets.h"
 #include "print_job.h"
 #include "prntvpt.h"
 #include "ticket_tools.h"
@@ -68,6 +69,19 @@ class TraceSession {
   TraceController controller_;
 };
 
+// Whether -O printer-resolution or the job ticket (a PageResolution feature in its text) says
+// the resolution; an unreadable ticket is reported when the job loads it.
+bool SetsResolution(const CommandLine& line, const pipeline::IppOptionPairs& pairs) {
+  for (const auto& [name, value] : pairs)
+    if (name == "printer-resolution") return true;
+  if (line.ticket.empty()) return false;
+  try {
+    return pipeline::LoadTicketText(line.ticket).find(":PageResolution\"") != std::string::npos;
+  } catch (const xps::PackageError&) {
+    return false;
+  }
+}
+
 // The -O options as one delta, merged over --ticket through the print ticket service here
 // already, so a value it refuses is a usage error before any page is read.
 Outcome OptionsDelta(const CommandLine& line, const std::string& printer, std::string& delta) {
@@ -75,6 +89,9 @@ Outcome OptionsDelta(const CommandLine& line, const std::string& printer, std::s
   for (const std::string& argument : line.ippOptions)
     if (const std::string error = pipeline::SplitIppOptions(argument, pairs); !error.empty())
       return {kExitUsage, "-O " + error, false};
+  if (WritesPreview(line) && !SetsResolution(line, pairs))
+    pairs.insert(pairs.begin(), {"printer-resolution", kPreviewResolution});
+  if (pairs.empty()) return {};
   pipeline::IppDelta made = pipeline::IppOptionsToDelta(pairs);
   if (!made.error.empty()) return {kExitUsage, "-O " + made.error, false};
   std::string base = pipeline::EmptyPrintTicket();
@@ -91,6 +108,26 @@ Outcome OptionsDelta(const CommandLine& line, const std::string& printer, std::s
     return {kExitUsage, "-O: " + error.message, false};
   }
   delta = std::move(made.ticket);
+  return {};
+}
+
+// The preview's pictures into their files: one a sheet, or the one sheet a name without %d
+// takes.
+Outcome PutSheets(const std::string& stream, const std::string& pattern, unsigned sheets) {
+  if (sheets == 0) return {kExitJobFailed, "the job made no sheet to preview"};
+  if (sheets > 1 && !NumbersSheets(pattern)) {
+    const std::size_t dot = pattern.rfind('.');
+    const bool extension = dot != std::string::npos && pattern.find('/', dot) == std::string::npos;
+    const std::string numbered =
+        extension ? pattern.substr(0, dot) + "-%d" + pattern.substr(dot) : pattern + "-%d";
+    return {kExitUsage,
+            pattern + ": the job makes " + std::to_string(sheets) +
+                " sheets; name one file a sheet with %d (" + numbered +
+                ") or choose pages with --pages",
+            false};
+  }
+  if (const std::string error = WriteSheets(stream, pattern); !error.empty())
+    return {kExitJobFailed, error};
   return {};
 }
 
@@ -161,9 +198,24 @@ Outcome RunKxprint(const CommandLine& line, std::FILE* diagnostics, bool showPro
   options.jobTicket = line.ticket;
   options.inflateCap = MaxInflateBytes(line);
   if (!line.printer.empty()) options.printerName = line.printer;
-  if (!line.ippOptions.empty())
+  if (!line.ippOptions.empty() || WritesPreview(line))
     if (Outcome bad = OptionsDelta(line, options.printerName, options.optionsTicket); bad.exitCode)
       return bad;
+  if (!line.pages.empty()) {
+    std::string error;
+    options.pageRanges = pipeline::PageRanges::Parse(line.pages, error);
+    if (!error.empty()) return {kExitUsage, "--pages: " + error};
+  }
+  std::optional<PreviewStream> preview;
+  if (WritesPreview(line)) {
+    if (const std::string error = CheckSheetPattern(line.output); !error.empty())
+      return {kExitUsage, error};
+    preview.emplace();
+    if (preview->Path().empty())
+      return {kExitJobFailed, "no room for the preview in the temporary directory"};
+    options.output = preview->Path();
+    options.encoderLibrary = kPreviewEncoder;
+  }
   bool progressShown = false;
   if (showProgress)
     options.onPage = [&](unsigned pages) {
@@ -190,6 +242,7 @@ Outcome RunKxprint(const CommandLine& line, std::FILE* diagnostics, bool showPro
     return {kExitInterrupted, "interrupted: the job was cancelled and nothing was written"};
   }
   if (FAILED(result.hr)) return {kExitJobFailed, result.message};
+  if (preview) return PutSheets(preview->Path(), line.output, result.pages);
   return {};
 }
 
