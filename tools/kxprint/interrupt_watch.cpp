@@ -9,6 +9,7 @@ namespace kx::kxprint {
 InterruptWatch::InterruptWatch() {
   sigemptyset(&signals_);
   sigaddset(&signals_, SIGINT);
+  sigaddset(&signals_, SIGTERM);  // how a print server cancels a job
   pthread_sigmask(SIG_BLOCK, &signals_, &previous_);
   thread_ = std::thread([this] { Watch(); });
 }

@@ -1,10 +1,11 @@
-// InterruptWatch: Ctrl-C (SIGINT) during a job cancels it as a spooler would: the job is marked
-// as being deleted (SetJobW with JOB_CONTROL_DELETE), so the rip filter stops at its next check
-// and the job fails, leaving no output. The signal is taken by a thread of its own (sigwait),
-// since nothing the spooler does is safe in a signal handler.
+// InterruptWatch: Ctrl-C (SIGINT), or SIGTERM as a print server sends it, during a job cancels
+// it as a spooler would: the job is marked as being deleted (SetJobW with JOB_CONTROL_DELETE),
+// so the rip filter stops at its next check and the job fails, leaving no output. The signal is
+// taken by a thread of its own (sigwait), since nothing the spooler does is safe in a signal
+// handler.
 //
 // Made on the main thread before any other thread starts, so that every thread the job starts
-// inherits SIGINT blocked; destroyed after the job.
+// inherits both signals blocked; destroyed after the job.
 #pragma once
 
 #include <pthread.h>

@@ -242,8 +242,9 @@ Outcome RunKxprint(const CommandLine& line, std::FILE* diagnostics, bool showPro
     return {kExitInterrupted, "interrupted: the job was cancelled and nothing was written"};
   }
   if (FAILED(result.hr)) return {kExitJobFailed, result.message};
-  if (preview) return PutSheets(preview->Path(), line.output, result.pages);
-  return {};
+  Outcome done = preview ? PutSheets(preview->Path(), line.output, result.pages) : Outcome{};
+  done.pages = result.pages;
+  return done;
 }
 
 }  // namespace kx::kxprint

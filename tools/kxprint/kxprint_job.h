@@ -18,6 +18,7 @@ struct Outcome {
   int exitCode = kExitSuccess;
   std::string message;  // the one line to print when the command did not succeed
   bool hint = true;     // a usage error points at --help; false when the line lists the choices
+  unsigned pages = 0;   // pages written, when the job succeeded
 };
 
 inline constexpr int kExitInterrupted = 130;
