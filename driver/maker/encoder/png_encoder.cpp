@@ -39,7 +39,8 @@ void WriteData(png_structp png, png_bytep data, size_t length) {
 
 void Flush(png_structp) {}
 
-// libpng's warnings (none expected for what is written here) are not the job's output.
+// libpng's messages are not the job's output: a failure is the call's result.
+void Fail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void Warn(png_structp, png_const_charp) {}
 
 void DropPage(Encoder* encoder) {
@@ -50,7 +51,7 @@ void DropPage(Encoder* encoder) {
 
 // The page's picture header; false after a libpng error.
 bool BeginPicture(Encoder* encoder, const KxEncoderPage* page, uint32_t height) {
-  encoder->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, Warn);
+  encoder->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Warn);
   if (!encoder->png) return false;
   encoder->info = png_create_info_struct(encoder->png);
   if (!encoder->info) return false;
