@@ -13,6 +13,7 @@
 #include "kx/com_object.h"
 #include "kx/unique_bstr.h"
 #include "kx/utf16.h"
+#include "kxprint_runs.h"
 #include "package_builder.h"
 #include "package_reader.h"
 #include "part_pump.h"
@@ -21,35 +22,6 @@
 
 namespace kx::test {
 namespace {
-
-Command Kxprint(const std::string& arguments) { return Run(Quote(KXPRINT) + " " + arguments); }
-
-std::vector<std::string> FilesIn(const std::string& directory) {
-  std::vector<std::string> names;
-  if (DIR* dir = opendir(directory.c_str())) {
-    while (dirent* entry = readdir(dir))
-      if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
-        names.push_back(entry->d_name);
-    closedir(dir);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
-
-std::string NameOf(IUnknown* part) {
-  ComPtr<IPartBase> base;
-  UniqueBstr uri;
-  if (FAILED(ComPtr<IUnknown>(part).As(base)) || FAILED(base->GetUri(uri.ResetAndGetAddressOf())))
-    return {};
-  return Utf16ToUtf8(uri.View());
-}
 
 template <class Part>
 std::string TicketOf(Part* part) {

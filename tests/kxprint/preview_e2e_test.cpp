@@ -13,6 +13,7 @@
 #include "kx/com_object.h"
 #include "kx/unique_bstr.h"
 #include "kx/utf16.h"
+#include "kxprint_runs.h"
 #include "package_builder.h"
 #include "package_reader.h"
 #include "part_pump.h"
@@ -20,19 +21,6 @@
 
 namespace kx::test {
 namespace {
-
-Command Kxprint(const std::string& arguments) { return Run(Quote(KXPRINT) + " " + arguments); }
-
-std::vector<std::string> FilesIn(const std::string& directory) {
-  std::vector<std::string> names;
-  if (DIR* dir = opendir(directory.c_str())) {
-    while (dirent* entry = readdir(dir))
-      if (entry->d_name[0] != '.') names.push_back(entry->d_name);
-    closedir(dir);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 struct Picture {
   unsigned width = 0, height = 0;
@@ -155,14 +143,6 @@ TEST(KxprintPreview, NamesTheSheetFilesByTheirNumber) {
       EXPECT_TRUE(command.errors.starts_with("kxprint: ")) << command.errors;
     }
   }
-}
-
-std::string NameOf(IUnknown* part) {
-  ComPtr<IPartBase> base;
-  UniqueBstr uri;
-  if (FAILED(ComPtr<IUnknown>(part).As(base)) || FAILED(base->GetUri(uri.ResetAndGetAddressOf())))
-    return {};
-  return Utf16ToUtf8(uri.View());
 }
 
 // The documents and pages of a package, by name, in order.

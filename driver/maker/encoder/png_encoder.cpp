@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kxpwgenc.h"
+#include "new_encoder.h"
 #include "raster_size.h"
 
 namespace {
@@ -101,12 +102,7 @@ bool EndPicture(Encoder* encoder) {
 extern "C" {
 
 __attribute__((visibility("default"))) void* KxEncoderOpen(KxEncoderWrite write, void* context) {
-  if (!write) return nullptr;
-  auto* encoder = new (std::nothrow) Encoder;
-  if (!encoder) return nullptr;
-  encoder->write = write;
-  encoder->context = context;
-  return encoder;
+  return kx::maker::NewEncoder<Encoder>(write, context);
 }
 
 __attribute__((visibility("default"))) int KxEncoderStartPage(void* handle,
