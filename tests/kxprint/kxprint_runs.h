@@ -1,19 +1,23 @@
-// What kxprint's end-to-end tests share: running the program, the files a run leaves and the
-// names of a package's parts.
+// What kxprint's end-to-end tests share: running the program, the files a run leaves, and a
+// package's structure as a person would compare it.
 #pragma once
 
 #include <dirent.h>
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "filterpipeline.h"
+#include "kx/com_object.h"
 #include "kx/com_ptr.h"
 #include "kx/unique_bstr.h"
 #include "kx/utf16.h"
+#include "package_reader.h"
+#include "part_pump.h"
 #include "shell_command.h"
 
 namespace kx::test {
@@ -47,6 +51,63 @@ inline std::string NameOf(IUnknown* part) {
   if (FAILED(ComPtr<IUnknown>(part).As(base)) || FAILED(base->GetUri(uri.ResetAndGetAddressOf())))
     return {};
   return Utf16ToUtf8(uri.View());
+}
+
+template <class Part>
+inline std::string TicketOf(Part* part) {
+  ComPtr<IPartPrintTicket> ticket;
+  part->GetPrintTicket(ticket.ReleaseAndGetAddressOf());
+  return ticket ? " ticket " + NameOf(ticket.Get()) : "";
+}
+
+// Records the document as a person would compare it: documents and pages in order, each with
+// its ticket and the resources it uses.
+class StructureRecorder final : public ComObject<IXpsDocumentConsumer> {
+ public:
+  HRESULT STDMETHODCALLTYPE SendXpsUnknown(IUnknown*) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SendXpsDocument(IXpsDocument*) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SendFixedDocumentSequence(IFixedDocumentSequence* sequence) override {
+    lines.push_back("sequence" + TicketOf(sequence));
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SendFixedDocument(IFixedDocument* document) override {
+    lines.push_back("document " + NameOf(document) + TicketOf(document));
+    ++documents;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SendFixedPage(IFixedPage* page) override {
+    std::vector<std::string> resources;
+    ComPtr<IXpsPartIterator> iterator;
+    page->GetXpsPartIterator(iterator.ReleaseAndGetAddressOf());
+    for (iterator->Reset(); !iterator->IsDone(); iterator->Next()) {
+      UniqueBstr uri;
+      ComPtr<IUnknown> part;
+      iterator->Current(uri.ResetAndGetAddressOf(), part.ReleaseAndGetAddressOf());
+      resources.push_back(Utf16ToUtf8(uri.View()));
+    }
+    std::sort(resources.begin(), resources.end());
+    std::string line = "page " + NameOf(page) + TicketOf(page);
+    for (const std::string& resource : resources) line += " uses " + resource;
+    lines.push_back(line);
+    ++pagesPerDocument[documents];
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE CloseSender() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE GetNewEmptyPart(const WCHAR*, REFIID, void**,
+                                            IPrintWriteStream**) override {
+    return E_NOTIMPL;
+  }
+
+  std::vector<std::string> lines;
+  int documents = 0;
+  std::map<int, int> pagesPerDocument;
+};
+
+inline ComPtr<StructureRecorder> Structure(const std::string& path) {
+  auto recorder = MakeComObject<StructureRecorder>();
+  auto reader = xps::OpenPackageReader(path, std::make_shared<xps::ErrorLog>());
+  EXPECT_EQ(xps::PumpParts(reader.Get(), recorder.Get()), S_OK) << path;
+  return recorder;
 }
 
 }  // namespace kx::test

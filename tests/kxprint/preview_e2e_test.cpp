@@ -145,53 +145,20 @@ TEST(KxprintPreview, NamesTheSheetFilesByTheirNumber) {
   }
 }
 
-// The documents and pages of a package, by name, in order.
-class PageRecorder final : public ComObject<IXpsDocumentConsumer> {
- public:
-  HRESULT STDMETHODCALLTYPE SendXpsUnknown(IUnknown*) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE SendXpsDocument(IXpsDocument*) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE SendFixedDocumentSequence(IFixedDocumentSequence*) override {
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE SendFixedDocument(IFixedDocument* document) override {
-    lines.push_back("document " + NameOf(document));
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE SendFixedPage(IFixedPage* page) override {
-    lines.push_back(NameOf(page));
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE CloseSender() override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE GetNewEmptyPart(const WCHAR*, REFIID, void**,
-                                            IPrintWriteStream**) override {
-    return E_NOTIMPL;
-  }
-  std::vector<std::string> lines;
-};
-
-std::vector<std::string> Pages(const std::string& path) {
-  auto recorder = MakeComObject<PageRecorder>();
-  auto reader = xps::OpenPackageReader(path, std::make_shared<xps::ErrorLog>());
-  EXPECT_EQ(xps::PumpParts(reader.Get(), recorder.Get()), S_OK) << path;
-  return recorder->lines;
-}
-
 // The input's pages numbered over all its documents; a document left without a page is left
 // out; the ranges' pages in the input's order, whatever the ranges' order.
 TEST(KxprintPages, FeedsOnlyThePagesInTheRanges) {
   const std::string input = KX_FIXTURE_DIR "/wpf-sequence-4docs-13p.xps";
   if (access(input.c_str(), R_OK) != 0) GTEST_SKIP() << input << " is missing";
-  std::vector<std::string> all = Pages(input);
-  std::vector<int> documentOf;  // of each page, from 1
   std::vector<std::string> documents;
   std::vector<std::string> pages;
-  for (const std::string& line : all) {
-    if (line.starts_with("document ")) {
-      documents.push_back(line);
-    } else {
-      pages.push_back(line);
-      documentOf.push_back(static_cast<int>(documents.size()));
-    }
+  std::vector<int> documentOf;  // of each page, from 1
+  const std::vector<std::string> original = Structure(input)->lines;
+  for (const std::string& line : original) {
+    if (line.starts_with("document ")) documents.push_back(line);
+    if (!line.starts_with("page ")) continue;
+    pages.push_back(line);
+    documentOf.push_back(static_cast<int>(documents.size()));
   }
   ASSERT_EQ(pages.size(), 13u);
   struct Case {
@@ -208,7 +175,7 @@ TEST(KxprintPages, FeedsOnlyThePagesInTheRanges) {
     const Command command = Kxprint("--format xps --pages " + Quote(c.ranges) + " " + Quote(input) +
                                     " -o " + Quote(output));
     ASSERT_EQ(command.status, 0) << c.ranges << ": " << command.errors;
-    std::vector<std::string> expected;
+    std::vector<std::string> expected = {original.front()};  // the sequence
     int document = 0;
     for (const int page : c.pages) {
       if (documentOf[page - 1] != document) {
@@ -217,7 +184,7 @@ TEST(KxprintPages, FeedsOnlyThePagesInTheRanges) {
       }
       expected.push_back(pages[page - 1]);
     }
-    EXPECT_EQ(Pages(output), expected) << c.ranges;
+    EXPECT_EQ(Structure(output)->lines, expected) << c.ranges;
   }
 }
 
