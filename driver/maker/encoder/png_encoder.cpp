@@ -65,6 +65,10 @@ bool BeginPicture(Encoder* encoder, const KxEncoderPage* page, uint32_t height) 
                static_cast<png_uint_32>(page->resolutionX * 10000.0 / 254.0 + 0.5),
                static_cast<png_uint_32>(page->resolutionY * 10000.0 / 254.0 + 0.5),
                PNG_RESOLUTION_METER);
+  // Sheets are mostly white: the fastest deflate level and one cheap filter keep a preview
+  // near the speed of the PWG Raster of the same job, at little cost in size.
+  png_set_compression_level(encoder->png, 1);
+  png_set_filter(encoder->png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
   png_write_info(encoder->png, encoder->info);
   return true;
 }
