@@ -4,9 +4,9 @@ namespace kx::pipeline {
 namespace {
 
 template <class Interface>
-bool Is(IUnknown* part, REFIID iid) {
+bool Is(IUnknown* part) {
   ComPtr<Interface> typed;
-  return SUCCEEDED(part->QueryInterface(iid, typed.ReleaseAndGetVoidAddressOf()));
+  return SUCCEEDED(ComPtr<IUnknown>(part).As(typed));
 }
 
 }  // namespace
@@ -23,11 +23,11 @@ HRESULT PageRangeFilter::GetXpsPart(IUnknown** part) {
     const HRESULT hr = inner_->GetXpsPart(read.ReleaseAndGetAddressOf());
     if (FAILED(hr)) return hr;
     if (!read) return End(part);
-    if (Is<IFixedDocument>(read.Get(), IID_IFixedDocument)) {
+    if (Is<IFixedDocument>(read.Get())) {
       document_ = std::move(read);
       continue;
     }
-    if (Is<IFixedPage>(read.Get(), IID_IFixedPage)) {
+    if (Is<IFixedPage>(read.Get())) {
       ++page_;
       if (!ranges_.Contains(page_)) {
         if (ranges_.After(page_)) return End(part);

@@ -212,7 +212,7 @@ Outcome RunKxprint(const CommandLine& line, std::FILE* diagnostics, bool showPro
       return {kExitUsage, error};
     preview.emplace();
     if (preview->Path().empty())
-      return {kExitJobFailed, "no room for the preview in the temporary directory"};
+      return {kExitJobFailed, "cannot make a file for the preview in the temporary directory"};
     options.output = preview->Path();
     options.encoderLibrary = kPreviewEncoder;
   }
