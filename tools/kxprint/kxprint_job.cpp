@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -111,21 +112,21 @@ Outcome OptionsDelta(const CommandLine& line, const std::string& printer, std::s
   return {};
 }
 
+// Why a preview named without %d is refused for a job of more sheets.
+std::string SheetsRefused(const std::string& pattern) {
+  const std::size_t dot = pattern.rfind('.');
+  const bool extension = dot != std::string::npos && pattern.find('/', dot) == std::string::npos;
+  const std::string numbered =
+      extension ? pattern.substr(0, dot) + "-%d" + pattern.substr(dot) : pattern + "-%d";
+  return pattern + ": the job makes more than one sheet; name one file a sheet with %d (" +
+         numbered + ") or choose pages with --pages";
+}
+
 // The preview's pictures into their files: one a sheet, or the one sheet a name without %d
 // takes.
 Outcome PutSheets(const std::string& stream, const std::string& pattern, unsigned sheets) {
   if (sheets == 0) return {kExitJobFailed, "the job made no sheet to preview"};
-  if (sheets > 1 && !NumbersSheets(pattern)) {
-    const std::size_t dot = pattern.rfind('.');
-    const bool extension = dot != std::string::npos && pattern.find('/', dot) == std::string::npos;
-    const std::string numbered =
-        extension ? pattern.substr(0, dot) + "-%d" + pattern.substr(dot) : pattern + "-%d";
-    return {kExitUsage,
-            pattern + ": the job makes " + std::to_string(sheets) +
-                " sheets; name one file a sheet with %d (" + numbered +
-                ") or choose pages with --pages",
-            false};
-  }
+  if (sheets > 1 && !NumbersSheets(pattern)) return {kExitUsage, SheetsRefused(pattern), false};
   if (const std::string error = WriteSheets(stream, pattern); !error.empty())
     return {kExitJobFailed, error};
   return {};
@@ -228,6 +229,21 @@ Outcome RunKxprint(const CommandLine& line, std::FILE* diagnostics, bool showPro
     options.onJobStarted = [interrupts, printer = Utf8ToUtf16(options.printerName)](ULONG id) {
       interrupts->JobStarted(printer, id);
     };
+  // A preview named without %d takes one sheet: the job is cancelled as its second begins,
+  // rather than rendered to its end for nothing.
+  std::atomic<bool> sheetsRefused = false;
+  std::atomic<ULONG> jobId = 0;
+  if (preview && !NumbersSheets(line.output)) {
+    options.onJobStarted = [&jobId, next = std::move(options.onJobStarted)](ULONG id) {
+      jobId = id;
+      if (next) next(id);
+    };
+    options.onPage = [&sheetsRefused, &jobId, printer = Utf8ToUtf16(options.printerName),
+                      next = std::move(options.onPage)](unsigned pages) {
+      if (pages > 1 && !sheetsRefused.exchange(true)) CancelSpoolerJob(printer, jobId);
+      if (next) next(pages);
+    };
+  }
 
   pipeline::PrintJobResult result;
   {
@@ -241,6 +257,7 @@ Outcome RunKxprint(const CommandLine& line, std::FILE* diagnostics, bool showPro
     if (SUCCEEDED(result.hr)) std::remove(options.output.c_str());
     return {kExitInterrupted, "interrupted: the job was cancelled and nothing was written"};
   }
+  if (sheetsRefused) return {kExitUsage, SheetsRefused(line.output), false};
   if (FAILED(result.hr)) return {kExitJobFailed, result.message};
   Outcome done = preview ? PutSheets(preview->Path(), line.output, result.pages) : Outcome{};
   done.pages = result.pages;
