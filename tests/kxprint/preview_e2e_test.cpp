@@ -207,6 +207,7 @@ TEST(KxprintPages, RangesOutsideTheDocumentOrMalformedAreOneLine) {
     EXPECT_EQ(command.status, c.status) << c.ranges;
     EXPECT_TRUE(command.errors.starts_with("kxprint: ")) << command.errors;
     EXPECT_NE(command.errors.find(c.message), std::string::npos) << command.errors;
+    EXPECT_EQ(std::count(command.errors.begin(), command.errors.end(), '\n'), 1) << command.errors;
     EXPECT_EQ(FilesIn(directory), std::vector<std::string>{"in.xps"}) << c.ranges;
   }
 }

@@ -67,7 +67,7 @@ ParseResult ParseCommandLine(const std::vector<std::string_view>& arguments) {
     return {line, "--max-inflate: a number of MiB from 1 to 999999999"};
   if (!line.pages.empty())
     if (std::string error; pipeline::PageRanges::Parse(line.pages, error), !error.empty())
-      return {line, "--pages: " + error};
+      return {line, "--pages: " + error, false};
   if (!operands.empty() && operands.front() == "ticket") {
     operands.erase(operands.begin());
     const std::size_t wanted = operands.empty() ? 0 : TicketOperands(operands.front());

@@ -100,6 +100,7 @@ inline constexpr Example kExamples[] = {
 struct ParseResult {
   CommandLine commandLine;
   std::string error;  // a usage error; empty when the command line is good
+  bool hint = true;   // the error points at --help; false when its line says what is accepted
 };
 
 ParseResult ParseCommandLine(const std::vector<std::string_view>& arguments);

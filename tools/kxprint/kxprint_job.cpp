@@ -210,7 +210,7 @@ Outcome RunKxprint(const CommandLine& line, std::FILE* diagnostics, bool showPro
   std::optional<PreviewStream> preview;
   if (WritesPreview(line)) {
     if (const std::string error = CheckSheetPattern(line.output); !error.empty())
-      return {kExitUsage, error};
+      return {kExitUsage, error, false};
     preview.emplace();
     if (preview->Path().empty())
       return {kExitJobFailed, "cannot make a file for the preview in the temporary directory"};
