@@ -17,6 +17,7 @@
 #include "output_file.h"
 #include "package_reader.h"
 #include "package_writer.h"
+#include "page_range_filter.h"
 #include "part_pump.h"
 #include "part_queue.h"
 #include "print_class_factory.h"
@@ -165,11 +166,16 @@ void JobRun::Prepare() {
   if (options_.inflateCap)
     readerOptions.inflateBudget = {options_.inflateCap, 0, options_.inflateCap};
   reader_ = xps::OpenPackageReader(options_.input, log_, readerOptions);
+  if (!options_.pageRanges.Empty())
+    reader_ = ComPtr<IXpsDocumentProvider>(
+        MakeComObject<PageRangeFilter>(std::move(reader_), options_.pageRanges, log_).Get());
 
   CreateOutput(options_.config.filters[static_cast<std::size_t>(last)]);
   // The driver's own values; and the pages of printer data counted for the progress display
   // (an XPS output counts its pages as it writes them).
   AddDriverSettings(DriverSettingsPath(options_.config.path), *bag_.Get());
+  if (!options_.encoderLibrary.empty())
+    bag_->SetString(u"EncDllName64", Utf8ToUtf16(options_.encoderLibrary));
   progress_ = MakeComObject<ProgressReport>(byteOutput_ ? options_.onPage : nullptr);
   bag_->SetUnknown(u"ProgressReport", progress_.Get());
   LoadFilters();

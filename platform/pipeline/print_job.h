@@ -16,6 +16,7 @@
 #include <functional>
 #include <string>
 
+#include "page_ranges.h"
 #include "pipeline_config.h"
 #include "winerror.h"
 
@@ -37,6 +38,11 @@ struct PrintJobOptions {
   std::function<void(unsigned)> onPage;  // after each page written, from a job thread
   // Once the job is known to the spooler, before any filter runs: its id.
   std::function<void(ULONG)> onJobStarted;
+  // Only these input pages are fed to the chain; empty: all.
+  PageRanges pageRanges;
+  // The encoder library the rip filter loads instead of the driver's "EncDllName64" (kxprint's
+  // previews); empty: the driver's.
+  std::string encoderLibrary;
 };
 
 struct PrintJobResult {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
 #include "command_line.h"
 
 namespace kx::kxprint {
@@ -79,6 +83,65 @@ TEST(CommandLine, JobOptionsRepeatInOrderBesideTheOutputFile) {
   const ParseResult list = Parse({"--list-options"});
   EXPECT_EQ(list.error, "");  // no files needed
   EXPECT_TRUE(list.commandLine.listOptions);
+}
+
+}  // namespace
+}  // namespace kx::kxprint
+
+namespace kx::kxprint {
+namespace {
+
+// The manual page as text: the font escapes dropped and "\-" a plain "-".
+std::string ManualText() {
+  std::ifstream file(KXPRINT_MAN_PAGE);
+  std::stringstream read;
+  read << file.rdbuf();
+  const std::string troff = read.str();
+  std::string text;
+  for (std::size_t i = 0; i < troff.size(); ++i) {
+    if (troff.compare(i, 2, "\\f") == 0 && i + 2 < troff.size()) {
+      i += 2;
+    } else if (troff.compare(i, 2, "\\-") == 0) {
+      text += '-';
+      ++i;
+    } else {
+      text += troff[i];
+    }
+  }
+  return text;
+}
+
+TEST(CommandLine, TheManualPageDescribesWhatHelpDoes) {
+  const std::string manual = ManualText();
+  ASSERT_FALSE(manual.empty()) << KXPRINT_MAN_PAGE;
+  const std::string help = HelpText();
+  for (const OptionSpec& option : kOptions) {
+    std::string names = std::string(option.name);
+    if (!option.valueName.empty()) (names += ' ') += option.valueName;
+    if (!option.shortName.empty()) names = std::string(option.shortName) + ", " + names;
+    EXPECT_NE(manual.find(names), std::string::npos) << names;
+  }
+  for (const Example& example : kExamples) {
+    EXPECT_NE(help.find(example.command), std::string::npos) << example.command;
+    EXPECT_NE(manual.find(example.command), std::string::npos) << example.command;
+    EXPECT_NE(manual.find(example.what), std::string::npos) << example.command;
+  }
+  // And no option the program does not have: every "--name" of the page is in the table.
+  for (std::size_t at = manual.find("--"); at != std::string::npos; at = manual.find("--", at)) {
+    const std::size_t end = manual.find_first_not_of("abcdefghijklmnopqrstuvwxyz-", at + 2);
+    const std::string name = manual.substr(at, end - at);
+    EXPECT_TRUE(std::any_of(std::begin(kOptions), std::end(kOptions), [&](const OptionSpec& o) {
+      return o.name == name;
+    })) << name;
+    at = end;
+  }
+}
+
+TEST(CommandLine, PageRangesAreCheckedWhileParsing) {
+  EXPECT_EQ(Parse({"--pages", "1-3,5,8-", "in.xps", "-o", "out.pwg"}).commandLine.pages,
+            "1-3,5,8-");
+  EXPECT_EQ(Parse({"--pages=3-1", "in.xps", "-o", "out.pwg"}).error,
+            "--pages: '3-1' runs backwards (say e.g. 1-3,5,8-)");
 }
 
 }  // namespace

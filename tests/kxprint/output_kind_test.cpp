@@ -1,5 +1,5 @@
-// Which filter ends kxprint's chain: XPS or printer data, by --format, the output's extension
-// or --stop-after.
+// Which filter ends kxprint's chain: XPS, printer data or its preview, by --format, the
+// output's extension or --stop-after.
 #include "output_kind.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +34,12 @@ TEST(OutputKind, ChoosesTheLastFilterOrSaysWhyNot) {
       {"out.xps", "", "kxlayout", 2, ""},
       {"out.pwg", "", "kxlayout", -1, "--stop-after kxlayout writes XPS, not PWG Raster"},
       {"out.xps", "", "kxrip", -1, "--stop-after kxrip writes printer data, not XPS"},
-      {"out.xps", "pdf", "", -1, "--format: 'pdf' is neither xps nor pwg"},
+      {"out.xps", "pdf", "", -1, "--format: 'pdf' is not xps, pwg or png"},
+      // A preview is the printer's data, pictured.
+      {"out.PNG", "", "", 4, ""},
+      {"out.xps", "png", "", 4, ""},
+      {"out.png", "xps", "", 3, ""},
+      {"out.png", "", "kxlayout", -1, "--stop-after kxlayout writes XPS, not sheets to preview"},
       {"out.xps", "", "kxnone", -1,
        "--stop-after: no filter named 'kxnone' (the chain is kxprep, kxorder, kxlayout, "
        "kxfinish, kxrip)"},

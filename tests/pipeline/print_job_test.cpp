@@ -255,5 +255,46 @@ TEST(PrintJob, APaperOfNoSizeBecomesTheDevicesOwnOnEverySheet) {
   }
 }
 
+// Page ranges limit the job's feeding: pages counted over all documents, a document without a
+// page left out, and ranges past the end a failure that names them and leaves no output.
+TEST(PrintJob, PageRangesFeedOnlyTheirPages) {
+  struct Case {
+    const char* ranges;
+    unsigned pages;       // written
+    unsigned documents;   // in the output
+    const char* failure;  // empty: the job succeeds
+  } cases[] = {
+      {"2,5-", 3, 2, ""},
+      {"4-5", 2, 1, ""},
+      {"1", 1, 1, ""},
+      {"7-", 0, 0, "no page of the document is in the page ranges 7- (it has 6 pages)"},
+  };
+  for (const Case& c : cases) {
+    Job job = MakeJob({TestLink("pass", test::TestFilterKind::kPassThrough)}, 3);
+    test::WriteZip(job.options.input, test::MakeXpsItems({.documents = 2, .pagesPerDocument = 3}));
+    std::string error;
+    job.options.pageRanges = PageRanges::Parse(c.ranges, error);
+    ASSERT_EQ(error, "");
+    const PrintJobResult result = RunPrintJob(job.options);
+    if (*c.failure) {
+      EXPECT_TRUE(FAILED(result.hr)) << c.ranges;
+      EXPECT_EQ(result.message, c.failure);
+      EXPECT_EQ(FilesIn(job.directory),
+                (std::vector<std::string>{"in.xps", "pipeline_config.xml"}));
+      continue;
+    }
+    ASSERT_EQ(result.hr, S_OK) << c.ranges << ": " << result.message;
+    EXPECT_EQ(result.pages, c.pages) << c.ranges;
+    auto archive = xps::PackageArchive::Open(job.options.output, nullptr);
+    const std::string sequence =
+        archive->ReadAll(*archive->Find("/FixedDocumentSequence.fdseq"), 1 << 20);
+    unsigned documents = 0;
+    for (std::size_t at = sequence.find("<DocumentReference"); at != std::string::npos;
+         at = sequence.find("<DocumentReference", at + 1))
+      ++documents;
+    EXPECT_EQ(documents, c.documents) << c.ranges << ": " << sequence;
+  }
+}
+
 }  // namespace
 }  // namespace kx::pipeline

@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include "page_ranges.h"
+
 namespace kx::kxprint {
 namespace {
 
@@ -63,6 +65,9 @@ ParseResult ParseCommandLine(const std::vector<std::string_view>& arguments) {
        line.maxInflate.find_first_not_of("0123456789") != std::string::npos ||
        std::stoull(line.maxInflate) == 0))
     return {line, "--max-inflate: a number of MiB from 1 to 999999999"};
+  if (!line.pages.empty())
+    if (std::string error; pipeline::PageRanges::Parse(line.pages, error), !error.empty())
+      return {line, "--pages: " + error, false};
   if (!operands.empty() && operands.front() == "ticket") {
     operands.erase(operands.begin());
     const std::size_t wanted = operands.empty() ? 0 : TicketOperands(operands.front());
@@ -86,11 +91,13 @@ std::uint64_t MaxInflateBytes(const CommandLine& line) {
 
 std::string HelpText() {
   std::string text =
-      "Usage: kxprint [options] INPUT.xps -o OUTPUT.xps\n"
+      "Usage: kxprint [options] INPUT.xps -o OUTPUT.xps|OUTPUT.pwg|OUTPUT.png\n"
+      "       kxprint --list-options\n"
       "       kxprint [options] ticket merge BASE.xml DELTA.xml\n"
       "       kxprint [options] ticket caps TICKET.xml\n"
       "       kxprint [options] ticket devmode TICKET.xml\n"
-      "Runs an XPS document through the Kexley printer driver's filters and writes the result.\n"
+      "Runs an XPS document through the Kexley printer driver's filters and writes the result:\n"
+      "XPS, the printer's data (PWG Raster) or a preview of that data (PNG).\n"
       "The ticket commands print the merged and validated ticket, the print capabilities for a\n"
       "ticket, or the DEVMODE fields of a ticket, as the driver's print ticket service makes "
       "them.\n"
@@ -104,6 +111,12 @@ std::string HelpText() {
     (text += names) += option.help;
     text += '\n';
   }
+  text +=
+      "\nA PNG preview shows each sheet as the printer would get it, at 150 dpi unless -O\n"
+      "printer-resolution or the job ticket says otherwise; a name without %d takes one sheet.\n"
+      "\nExamples:\n";
+  for (const Example& example : kExamples)
+    ((((text += "  ") += example.command) += "\n      ") += example.what) += '\n';
   text += "\nExit status: 0 on success, 1 when the job fails, 2 for a usage error.\n";
   return text;
 }

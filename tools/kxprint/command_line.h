@@ -19,10 +19,11 @@ struct CommandLine {
   std::string printer;
   std::string driver;
   std::string stopAfter;
-  std::string format;  // "xps" or "pwg"; empty: from the output file's extension
+  std::string format;  // "xps", "pwg" or "png"; empty: from the output file's extension
   std::vector<std::string> ippOptions;  // each -O argument: NAME=VALUE pairs, space-separated
   bool listOptions = false;
   std::string maxInflate;  // MiB, digits only
+  std::string pages;       // input page ranges, "1-3,5,8-"; empty: all
   bool trace = false;
   bool help = false;
   bool version = false;
@@ -41,8 +42,8 @@ struct OptionSpec {
 
 inline constexpr OptionSpec kOptions[] = {
     {"--output", "-o", "FILE",
-     "the file to write: XPS, or PWG Raster (required); a link is written through, a device or "
-     "FIFO written into",
+     "the file to write: XPS, PWG Raster or PNG (required); %d in a PNG name stands for the "
+     "sheet number; a link is written through, a device or FIFO written into",
      &CommandLine::output, nullptr},
     {"--ticket", "", "FILE", "a job print ticket, attached to the document sequence",
      &CommandLine::ticket, nullptr},
@@ -54,10 +55,14 @@ inline constexpr OptionSpec kOptions[] = {
      &CommandLine::driver, nullptr},
     {"--stop-after", "", "FILTER", "run the chain up to and including this filter",
      &CommandLine::stopAfter, nullptr},
-    {"--format", "", "xps|pwg",
-     "what to write: XPS, or PWG Raster printer data through kxrip (default: pwg for a .pwg "
-     "output, else xps)",
+    {"--format", "", "xps|pwg|png",
+     "what to write: XPS, PWG Raster printer data through kxrip, or a PNG preview of each sheet "
+     "as the printer would get it (default: pwg for a .pwg output, png for .png, else xps)",
      &CommandLine::format, nullptr},
+    {"--pages", "", "RANGES",
+     "only these pages of the input document, numbered from 1 over all its documents, as lp's "
+     "page-ranges: 1-3,5,8-",
+     &CommandLine::pages, nullptr},
     {"--option", "-O", "NAME=VALUE",
      "a job option by its IPP/CUPS name, over --ticket (repeatable; several pairs in one "
      "argument, space-separated)",
@@ -73,9 +78,29 @@ inline constexpr OptionSpec kOptions[] = {
     {"--version", "", "", "show the version and exit", nullptr, &CommandLine::version},
 };
 
+struct Example {
+  std::string_view command;
+  std::string_view what;
+};
+
+// The examples --help and the manual page show.
+inline constexpr Example kExamples[] = {
+    {"kxprint in.xps -o out.xps", "print to an XPS document through the driver's filters"},
+    {"kxprint in.xps -o out.pwg", "print to PWG Raster, the printer's data"},
+    {"kxprint -O number-up=4 in.xps -o out.png",
+     "preview the 4-up sheet of a document of up to 4 pages as a PNG picture"},
+    {"kxprint in.xps -o sheet-%d.png", "preview every sheet, one picture each: sheet-1.png, ..."},
+    {"kxprint --pages 1-3,5 in.xps -o out.pwg", "print pages 1 to 3 and 5 only"},
+    {"kxprint -O 'sides=two-sided-long-edge media=a4' --ticket job.xml in.xps -o out.pwg",
+     "options by their CUPS names over a job ticket"},
+    {"kxprint --list-options", "the -O options, their values and defaults"},
+    {"kxprint ticket merge base.xml delta.xml", "what the print ticket service makes of a delta"},
+};
+
 struct ParseResult {
   CommandLine commandLine;
   std::string error;  // a usage error; empty when the command line is good
+  bool hint = true;   // the error points at --help; false when its line says what is accepted
 };
 
 ParseResult ParseCommandLine(const std::vector<std::string_view>& arguments);

@@ -49,10 +49,14 @@ bool InterruptWatch::Interrupted() const {
 }
 
 void InterruptWatch::CancelJob() {
-  if (jobId_ == 0) return;
+  if (jobId_ != 0) CancelSpoolerJob(printerName_, jobId_);
+}
+
+void CancelSpoolerJob(const std::u16string& printerName, ULONG jobId) {
+  std::u16string name = printerName;
   HANDLE printer = nullptr;
-  if (!OpenPrinterW(printerName_.data(), &printer, nullptr)) return;
-  SetJobW(printer, jobId_, 0, nullptr, JOB_CONTROL_DELETE);
+  if (!OpenPrinterW(name.data(), &printer, nullptr)) return;
+  SetJobW(printer, jobId, 0, nullptr, JOB_CONTROL_DELETE);
   ClosePrinter(printer);
 }
 

@@ -43,4 +43,8 @@ class InterruptWatch {
   std::thread thread_;
 };
 
+// Cancels a job as the spooler's user would: marked as being deleted (JOB_CONTROL_DELETE), so
+// the rip filter stops at its next check and the job fails.
+void CancelSpoolerJob(const std::u16string& printerName, ULONG jobId);
+
 }  // namespace kx::kxprint

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "options_ticket.h"
 #include "output_kind.h"
 #include "package_error.h"
+#include "preview_sheets.h"
 #include "print_job.h"
 #include "prntvpt.h"
 #include "ticket_tools.h"
@@ -68,6 +70,19 @@ class TraceSession {
   TraceController controller_;
 };
 
+// Whether -O printer-resolution or the job ticket (a PageResolution feature in its text) says
+// the resolution; an unreadable ticket is reported when the job loads it.
+bool SetsResolution(const CommandLine& line, const pipeline::IppOptionPairs& pairs) {
+  for (const auto& [name, value] : pairs)
+    if (name == "printer-resolution") return true;
+  if (line.ticket.empty()) return false;
+  try {
+    return pipeline::LoadTicketText(line.ticket).find(":PageResolution\"") != std::string::npos;
+  } catch (const xps::PackageError&) {
+    return false;
+  }
+}
+
 // The -O options as one delta, merged over --ticket through the print ticket service here
 // already, so a value it refuses is a usage error before any page is read.
 Outcome OptionsDelta(const CommandLine& line, const std::string& printer, std::string& delta) {
@@ -75,6 +90,9 @@ Outcome OptionsDelta(const CommandLine& line, const std::string& printer, std::s
   for (const std::string& argument : line.ippOptions)
     if (const std::string error = pipeline::SplitIppOptions(argument, pairs); !error.empty())
       return {kExitUsage, "-O " + error, false};
+  if (WritesPreview(line) && !SetsResolution(line, pairs))
+    pairs.insert(pairs.begin(), {"printer-resolution", kPreviewResolution});
+  if (pairs.empty()) return {};
   pipeline::IppDelta made = pipeline::IppOptionsToDelta(pairs);
   if (!made.error.empty()) return {kExitUsage, "-O " + made.error, false};
   std::string base = pipeline::EmptyPrintTicket();
@@ -91,6 +109,26 @@ Outcome OptionsDelta(const CommandLine& line, const std::string& printer, std::s
     return {kExitUsage, "-O: " + error.message, false};
   }
   delta = std::move(made.ticket);
+  return {};
+}
+
+// Why a preview named without %d is refused for a job of more sheets.
+std::string SheetsRefused(const std::string& pattern) {
+  const std::size_t dot = pattern.rfind('.');
+  const bool extension = dot != std::string::npos && pattern.find('/', dot) == std::string::npos;
+  const std::string numbered =
+      extension ? pattern.substr(0, dot) + "-%d" + pattern.substr(dot) : pattern + "-%d";
+  return pattern + ": the job makes more than one sheet; name one file a sheet with %d (" +
+         numbered + ") or choose pages with --pages";
+}
+
+// The preview's pictures into their files: one a sheet, or the one sheet a name without %d
+// takes.
+Outcome PutSheets(const std::string& stream, const std::string& pattern, unsigned sheets) {
+  if (sheets == 0) return {kExitJobFailed, "the job made no sheet to preview"};
+  if (sheets > 1 && !NumbersSheets(pattern)) return {kExitUsage, SheetsRefused(pattern), false};
+  if (const std::string error = WriteSheets(stream, pattern); !error.empty())
+    return {kExitJobFailed, error};
   return {};
 }
 
@@ -161,9 +199,24 @@ Outcome RunKxprint(const CommandLine& line, std::FILE* diagnostics, bool showPro
   options.jobTicket = line.ticket;
   options.inflateCap = MaxInflateBytes(line);
   if (!line.printer.empty()) options.printerName = line.printer;
-  if (!line.ippOptions.empty())
+  if (!line.ippOptions.empty() || WritesPreview(line))
     if (Outcome bad = OptionsDelta(line, options.printerName, options.optionsTicket); bad.exitCode)
       return bad;
+  if (!line.pages.empty()) {
+    std::string error;
+    options.pageRanges = pipeline::PageRanges::Parse(line.pages, error);
+    if (!error.empty()) return {kExitUsage, "--pages: " + error};
+  }
+  std::optional<PreviewStream> preview;
+  if (WritesPreview(line)) {
+    if (const std::string error = CheckSheetPattern(line.output); !error.empty())
+      return {kExitUsage, error, false};
+    preview.emplace();
+    if (preview->Path().empty())
+      return {kExitJobFailed, "cannot make a file for the preview in the temporary directory"};
+    options.output = preview->Path();
+    options.encoderLibrary = kPreviewEncoder;
+  }
   bool progressShown = false;
   if (showProgress)
     options.onPage = [&](unsigned pages) {
@@ -176,6 +229,21 @@ Outcome RunKxprint(const CommandLine& line, std::FILE* diagnostics, bool showPro
     options.onJobStarted = [interrupts, printer = Utf8ToUtf16(options.printerName)](ULONG id) {
       interrupts->JobStarted(printer, id);
     };
+  // A preview named without %d takes one sheet: the job is cancelled as its second begins,
+  // rather than rendered to its end for nothing.
+  std::atomic<bool> sheetsRefused = false;
+  std::atomic<ULONG> jobId = 0;
+  if (preview && !NumbersSheets(line.output)) {
+    options.onJobStarted = [&jobId, next = std::move(options.onJobStarted)](ULONG id) {
+      jobId = id;
+      if (next) next(id);
+    };
+    options.onPage = [&sheetsRefused, &jobId, printer = Utf8ToUtf16(options.printerName),
+                      next = std::move(options.onPage)](unsigned pages) {
+      if (pages > 1 && !sheetsRefused.exchange(true)) CancelSpoolerJob(printer, jobId);
+      if (next) next(pages);
+    };
+  }
 
   pipeline::PrintJobResult result;
   {
@@ -189,8 +257,9 @@ Outcome RunKxprint(const CommandLine& line, std::FILE* diagnostics, bool showPro
     if (SUCCEEDED(result.hr)) std::remove(options.output.c_str());
     return {kExitInterrupted, "interrupted: the job was cancelled and nothing was written"};
   }
+  if (sheetsRefused) return {kExitUsage, SheetsRefused(line.output), false};
   if (FAILED(result.hr)) return {kExitJobFailed, result.message};
-  Outcome done;
+  Outcome done = preview ? PutSheets(preview->Path(), line.output, result.pages) : Outcome{};
   done.pages = result.pages;
   return done;
 }

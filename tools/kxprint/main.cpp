@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   const ParseResult parsed = ParseCommandLine(arguments);
   if (!parsed.error.empty()) {
-    std::fprintf(stderr, "kxprint: %s\nTry 'kxprint --help'.\n", parsed.error.c_str());
+    std::fprintf(stderr, "kxprint: %s\n", parsed.error.c_str());
+    if (parsed.hint) std::fputs("Try 'kxprint --help'.\n", stderr);
     return kExitUsage;
   }
   if (parsed.commandLine.help) {

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "kxpwgenc.h"
+#include "new_encoder.h"
 #include "pwg_page_header.h"
 
 namespace {
@@ -54,12 +55,7 @@ bool EnsureStream(Encoder* encoder) {
 extern "C" {
 
 __attribute__((visibility("default"))) void* KxEncoderOpen(KxEncoderWrite write, void* context) {
-  if (!write) return nullptr;
-  auto* encoder = new (std::nothrow) Encoder;
-  if (!encoder) return nullptr;
-  encoder->write = write;
-  encoder->context = context;
-  return encoder;
+  return kx::maker::NewEncoder<Encoder>(write, context);
 }
 
 __attribute__((visibility("default"))) int KxEncoderStartPage(void* handle,

@@ -3,12 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "raster_size.h"
+
 namespace kx::maker {
 namespace {
-
-// Rasters larger than this (pixels in either direction) are refused: PWG allows 2^24, but a
-// page that size could never be rendered within the driver's memory budget anyway.
-constexpr int64_t kMaxPixels = 1 << 20;
 
 const char* ColourType(int channels) {
   switch (channels) {
@@ -27,18 +25,12 @@ const char* Sides(int duplex) {
   return duplex == 1 ? "two-sided-long-edge" : duplex == 2 ? "two-sided-short-edge" : "one-sided";
 }
 
-int64_t Pixels(int32_t microns, int32_t dpi) { return int64_t{microns} * dpi / 25400; }
-
 }  // namespace
 
 bool FillPwgHeader(const KxEncoderPage& page, cups_page_header2_t* header) {
   const char* type = ColourType(page.channels);
-  if (!type || page.mediaWidth <= 0 || page.mediaHeight <= 0 || page.resolutionX <= 0 ||
-      page.resolutionY <= 0)
-    return false;
-  const int64_t width = page.width ? page.width : Pixels(page.mediaWidth, page.resolutionX);
-  const int64_t height = page.height ? page.height : Pixels(page.mediaHeight, page.resolutionY);
-  if (width < 1 || height < 1 || width > kMaxPixels || height > kMaxPixels) return false;
+  const std::optional<RasterSize> size = PageRasterSize(page);
+  if (!type || !size) return false;
 
   // Hundredths of a millimetre, the unit of libcups' media table (rounded to nearest).
   pwg_media_t* media = pwgMediaForSize((page.mediaWidth + 5) / 10, (page.mediaHeight + 5) / 10);
@@ -50,9 +42,9 @@ bool FillPwgHeader(const KxEncoderPage& page, cups_page_header2_t* header) {
   header->PageSize[1] = static_cast<unsigned>(int64_t{page.mediaHeight} * 72 / 25400);
   header->cupsPageSize[0] = static_cast<float>(page.mediaWidth * 72.0 / 25400.0);
   header->cupsPageSize[1] = static_cast<float>(page.mediaHeight * 72.0 / 25400.0);
-  header->cupsWidth = static_cast<unsigned>(width);
-  header->cupsHeight = static_cast<unsigned>(height);
-  header->cupsBytesPerLine = static_cast<unsigned>(width) * static_cast<unsigned>(page.channels);
+  header->cupsWidth = size->width;
+  header->cupsHeight = size->height;
+  header->cupsBytesPerLine = size->width * static_cast<unsigned>(page.channels);
   header->cupsInteger[CUPS_RASTER_PWG_ImageBoxRight] = header->cupsWidth;
   header->cupsInteger[CUPS_RASTER_PWG_ImageBoxBottom] = header->cupsHeight;
   // The writer computes ImageBox from these (points); the whole sheet is imaged.
