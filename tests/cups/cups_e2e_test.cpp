@@ -57,14 +57,13 @@ TEST(Cups, LpPrintsFourUpTwoSidedThroughTheQueue) {
   PrivateCups cups(true);
   KX_REQUIRE_CUPS(cups);
   const std::string output = cups.Root() + "/out/kexley.pwg";
-  const Captured added = Capture("lpadmin " + cups.HostOption() + " -p kexley -E -v file://" +
-                                 output + " -P " + cups.Ppd());
+  const Captured added =
+      cups.Client("lpadmin", "-p kexley -E -v file://" + output + " -P " + cups.Ppd());
   ASSERT_EQ(added.status, 0) << added.output;
 
-  const Captured submitted =
-      Capture("lp " + cups.HostOption() +
-              " -d kexley -o number-up=4 -o sides=two-sided-short-edge -o Resolution=150dpi '" +
-              MakeColouredPages(8) + "'");
+  const Captured submitted = cups.Client(
+      "lp", "-d kexley -o number-up=4 -o sides=two-sided-short-edge -o Resolution=150dpi '" +
+                MakeColouredPages(8) + "'");
   ASSERT_EQ(submitted.status, 0) << submitted.output;
   const int job = JobIdOf(submitted.output);
   ASSERT_GT(job, 0) << submitted.output;

@@ -165,6 +165,16 @@ bool PrivateCups::Start() {
   return false;
 }
 
+Captured PrivateCups::Client(const std::string& program, const std::string& arguments) const {
+  Captured result;
+  for (int tries = 0; tries < 20; ++tries) {
+    result = Capture(program + " " + HostOption() + " " + arguments);
+    if (result.status == 0 || result.output.find("Unable to connect") == std::string::npos) break;
+    std::this_thread::sleep_for(250ms);
+  }
+  return result;
+}
+
 std::string PrivateCups::WaitForJob(int id) const {
   const std::string command =
       "ipptool -tv " + Uri("/jobs/" + std::to_string(id)) + " get-job-attributes.test";

@@ -36,6 +36,9 @@ class PrivateCups {
   std::string Ppd() const { return root_ + "/ppd/kexley.ppd"; }
   // "-h 127.0.0.1:PORT" for lp, lpadmin and lpstat.
   std::string HostOption() const { return "-h 127.0.0.1:" + std::to_string(port_); }
+  // Runs a CUPS client program (lp, lpadmin) on the server with these arguments; tries again
+  // for a few seconds while it cannot connect (a busy machine may keep cupsd from accepting).
+  Captured Client(const std::string& program, const std::string& arguments) const;
   std::string Uri(const std::string& path) const {
     return "ipp://127.0.0.1:" + std::to_string(port_) + path;
   }
