@@ -7,10 +7,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "font_cache.h"
 #include "image_cache.h"
 #include "image_surface.h"
 #include "markup_events.h"
@@ -177,7 +180,8 @@ struct Picture {
   uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 
-Picture Draw(FakeImages* images, const std::string& body, int width = 96, int height = 96) {
+Picture Draw(FakeImages* images, const std::string& body, int width = 96, int height = 96,
+             FontCache* fonts = nullptr) {
   PageDevice device;
   device.set = true;
   device.mediaWidth = width * 25400 / 96;
@@ -186,6 +190,7 @@ Picture Draw(FakeImages* images, const std::string& body, int width = 96, int he
   PageBuilder page(device);
   ImageCache cache(images ? images->Page() : nullptr, images ? &FakeImages::Fetch : nullptr);
   page.SetImages(&cache);
+  page.SetFonts(fonts);
   const std::string size =
       "Width=\"" + std::to_string(width) + "\" Height=\"" + std::to_string(height) + "\"";
   EXPECT_TRUE(FeedMarkup(page, Page(body, size))) << page.error();
@@ -322,6 +327,39 @@ TEST(ImageBrush, TransformOpacityUnitsStrokeAndMask) {
            "/></Path.OpacityMask></Path>");
   EXPECT_TRUE(Near(p.At(12, 48), kPaper));
   EXPECT_TRUE(Near(p.At(84, 48), kBlue));
+}
+
+// The font function of the Glyphs case: DejaVu Sans for any part, when it is installed.
+const char kFontFile[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+BOOL SystemFont(KxAllocate allocate, KxRelease, IFixedPage*, const char*, void*, void*,
+                BYTE** buffer, DWORD* size) {
+  std::ifstream in(kFontFile, std::ios::binary);
+  const std::string bytes(std::istreambuf_iterator<char>(in), {});
+  *buffer =
+      bytes.empty() ? nullptr : static_cast<BYTE*>(allocate(static_cast<DWORD>(bytes.size())));
+  if (!*buffer) return FALSE;
+  std::memcpy(*buffer, bytes.data(), bytes.size());
+  *size = static_cast<DWORD>(bytes.size());
+  return TRUE;
+}
+
+TEST(ImageBrush, FillsGlyphs) {
+  if (!std::ifstream(kFontFile))
+    GTEST_SKIP() << "DejaVuSans.ttf (fonts-dejavu-core) is not installed";
+  FakeImages images = Quadrants();
+  FontCache fonts(nullptr, &SystemFont);
+  // An "H" 96 units high: its stems take the image's colours, the gap between them stays paper.
+  const Picture p = Draw(&images,
+                         "<Glyphs FontUri=\"/f.ttf\" FontRenderingEmSize=\"96\" OriginX=\"0\""
+                         " OriginY=\"90\" UnicodeString=\"H\"><Glyphs.Fill><ImageBrush"
+                         " ImageSource=\"/q.png\" Viewbox=\"0,0,16,16\" Viewport=\"0,0,96,96\"/>"
+                         "</Glyphs.Fill></Glyphs>",
+                         96, 96, &fonts);
+  EXPECT_TRUE(Near(p.At(14, 30), kRed));
+  EXPECT_TRUE(Near(p.At(14, 80), kBlue));
+  EXPECT_TRUE(Near(p.At(58, 30), kGreen));
+  EXPECT_TRUE(Near(p.At(58, 80), kBlack));
+  EXPECT_EQ(p.At(35, 30), kPaper);
 }
 
 TEST(ImageBrush, AnImageThatFailsLeavesItsFillOutAndThePagePrints) {

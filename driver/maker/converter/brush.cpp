@@ -199,13 +199,10 @@ bool Brush::PaintsNothing() const {
     case Kind::kRadial:
       return stops_.empty() || opacity_ <= 0 || !transform_.IsInvertible() || radiusX_ <= 0 ||
              radiusY_ <= 0;
-    case Kind::kTile: {
-      // Boxes thinner than a hundredth of a unit are not drawn (nor tiled endlessly).
-      auto thin = [](const Rect& r) { return !(r.x1 - r.x0 >= 0.01 && r.y1 - r.y0 >= 0.01); };
-      return !tile_.surface || opacity_ <= 0 || !transform_.IsInvertible() || thin(tile_.viewbox) ||
-             (!tile_.viewportRelative && thin(tile_.viewport)) ||
+    case Kind::kTile:
+      return !tile_.surface || opacity_ <= 0 || !transform_.IsInvertible() ||
+             TooThin(tile_.viewbox) || (!tile_.viewportRelative && TooThin(tile_.viewport)) ||
              (tile_.mode == TileMode::kNone && tile_.viewbox.Intersect(tile_.source).IsEmpty());
-    }
     default:
       return true;
   }

@@ -24,6 +24,11 @@ enum class Spread { kPad, kReflect, kRepeat };
 
 enum class TileMode { kNone, kTile, kFlipX, kFlipY, kFlipXY };
 
+// Boxes thinner than a hundredth of a unit are not drawn (nor tiled endlessly).
+inline bool TooThin(const Rect& box) {
+  return !(box.x1 - box.x0 >= 0.01 && box.y1 - box.y0 >= 0.01);
+}
+
 // What a tile brush paints: `surface` shows the rectangle `source` of the content (an image's
 // whole extent in 1/96 inch, or the part of a visual drawn), whose part `viewbox` lands on
 // `viewport` in brush space. With TileMode kNone only viewbox ∩ source is painted; tiled

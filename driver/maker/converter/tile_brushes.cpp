@@ -43,8 +43,7 @@ bool ReadBoxes(std::string_view viewbox, std::string_view units, std::string_vie
     fill->viewbox = {content.x0 + b.x0 * w, content.y0 + b.y0 * h, content.x0 + b.x1 * w,
                      content.y0 + b.y1 * h};
   }
-  const Rect& vb = fill->viewbox;
-  return vb.x1 - vb.x0 >= 0.01 && vb.y1 - vb.y0 >= 0.01;
+  return !TooThin(fill->viewbox);
 }
 
 }  // namespace

@@ -106,8 +106,7 @@ ImagePtr NewSurface(int width, int height, const PixelBudget& budget) {
 }
 
 bool PrepareTileFill(TileFill& fill, double opacity, const PixelBudget& budget) {
-  const Rect& vb = fill.viewbox;
-  if (!fill.surface || !(vb.x1 - vb.x0 >= 0.01 && vb.y1 - vb.y0 >= 0.01)) return false;
+  if (!fill.surface || TooThin(fill.viewbox)) return false;
   if (fill.mode != TileMode::kNone && !Same(fill.viewbox, fill.source) && !CutViewbox(fill, budget))
     return false;
   if ((fill.mode == TileMode::kFlipX || fill.mode == TileMode::kFlipY) &&
