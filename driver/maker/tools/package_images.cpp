@@ -21,6 +21,8 @@ BOOL GetPackageImageData(KxAllocate allocate, KxRelease release, IFixedPage* pag
   if (!source->package->Read(XpsPages::Resolve(source->partName, uri), &bytes) || bytes.empty() ||
       bytes.size() > std::numeric_limits<ULONG>::max())
     return FALSE;
+  // The rip filter's thread has COM; this program's has it for the call.
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
   const HRESULT hr = HResultBoundary([&]() -> HRESULT {
     ComPtr<IStream> stream;
     HRESULT result = CreateStreamOnHGlobal(nullptr, TRUE, stream.ReleaseAndGetAddressOf());
@@ -30,6 +32,7 @@ BOOL GetPackageImageData(KxAllocate allocate, KxRelease release, IFixedPage* pag
       return result;
     return DecodeImageRecord(allocate, release, stream.Get(), buffer);
   });
+  if (SUCCEEDED(com)) CoUninitialize();
   return SUCCEEDED(hr) ? TRUE : FALSE;
 }
 
