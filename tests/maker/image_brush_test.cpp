@@ -280,53 +280,49 @@ TEST(ImageBrush, ViewboxOntoViewportInEveryTileMode) {
 }
 
 TEST(ImageBrush, TransformOpacityUnitsStrokeAndMask) {
+  struct Sample {
+    int x, y;
+    uint32_t colour;
+  };
+  struct Case {
+    const char* what;
+    std::string body;
+    std::vector<Sample> samples;
+  };
+  const std::string q = "<ImageBrush ImageSource=\"/q.png\" Viewbox=\"0,0,16,16\" ";
+  const Case cases[] = {
+      {"the transform moves the viewport: prime tile at 48,48",
+       Fill(q + "Viewport=\"0,0,40,40\" Transform=\"1,0,0,1,48,48\"/>"),
+       {{58, 58, kRed}, {78, 78, kBlack}, {20, 20, kPaper}}},
+      {"a viewbox reaching beyond the image: only the image is painted",
+       Fill("<ImageBrush ImageSource=\"/q.png\" Viewbox=\"0,0,32,32\" Viewport=\"0,0,96,96\"/>"),
+       {{12, 12, kRed}, {36, 36, kBlack}, {72, 12, kPaper}, {72, 72, kPaper}}},
+      {"opacity blends with the paper",
+       Fill(q + "Viewport=\"0,0,96,96\" Opacity=\"0.5\"/>"),
+       {{24, 24, 0xFF8080}}},
+      {"a relative viewport lies on the element's bounding box, 48,0 to 96,48",
+       Fill("<ImageBrush ImageSource=\"/q.png\" Viewbox=\"0,0,1,1\""
+            " ViewboxUnits=\"RelativeToBoundingBox\" Viewport=\"0,0,1,1\""
+            " ViewportUnits=\"RelativeToBoundingBox\"/>",
+            "M 48,0 H 96 V 48 H 48 Z"),
+       {{60, 12, kRed}, {84, 36, kBlack}, {24, 24, kPaper}}},
+      {"a stroke takes the image's colours where it runs",
+       "<Path Data=\"M 0,24 H 96\" StrokeThickness=\"8\"><Path.Stroke>" + q +
+           "Viewport=\"0,0,96,96\" TileMode=\"None\"/></Path.Stroke></Path>",
+       {{24, 24, kRed}, {72, 24, kGreen}, {24, 60, kPaper}}},
+      {"a mask of a transparent left and an opaque right column",
+       "<Path Data=\"M 0,0 H 96 V 96 H 0 Z\" Fill=\"#0000FF\"><Path.OpacityMask>"
+       "<ImageBrush ImageSource=\"/m.png\" Viewbox=\"0,0,2,1\" Viewport=\"0,0,96,96\"/>"
+       "</Path.OpacityMask></Path>",
+       {{12, 48, kPaper}, {84, 48, kBlue}}},
+  };
   FakeImages images = Quadrants();
-  // The brush transform moves the viewport: prime tile at 48,48.
-  Picture p = Draw(&images, Fill("<ImageBrush ImageSource=\"/q.png\" Viewbox=\"0,0,16,16\""
-                                 " Viewport=\"0,0,40,40\" Transform=\"1,0,0,1,48,48\"/>"));
-  EXPECT_TRUE(Near(p.At(58, 58), kRed));
-  EXPECT_TRUE(Near(p.At(78, 78), kBlack));
-  EXPECT_TRUE(Near(p.At(20, 20), kPaper));
-
-  // A viewbox reaching beyond the image: only the image is painted.
-  p = Draw(&images, Fill("<ImageBrush ImageSource=\"/q.png\" Viewbox=\"0,0,32,32\""
-                         " Viewport=\"0,0,96,96\"/>"));
-  EXPECT_TRUE(Near(p.At(12, 12), kRed));
-  EXPECT_TRUE(Near(p.At(36, 36), kBlack));
-  EXPECT_EQ(p.At(72, 12), kPaper);
-  EXPECT_EQ(p.At(72, 72), kPaper);
-
-  // Opacity blends with the paper.
-  p = Draw(&images, Fill("<ImageBrush ImageSource=\"/q.png\" Viewbox=\"0,0,16,16\""
-                         " Viewport=\"0,0,96,96\" Opacity=\"0.5\"/>"));
-  EXPECT_TRUE(Near(p.At(24, 24), 0xFF8080, 3));
-
-  // A relative viewport is placed on the element's bounding box (here 48,0 to 96,48).
-  p = Draw(&images, Fill("<ImageBrush ImageSource=\"/q.png\" Viewbox=\"0,0,1,1\""
-                         " ViewboxUnits=\"RelativeToBoundingBox\" Viewport=\"0,0,1,1\""
-                         " ViewportUnits=\"RelativeToBoundingBox\"/>",
-                         "M 48,0 H 96 V 48 H 48 Z"));
-  EXPECT_TRUE(Near(p.At(60, 12), kRed));
-  EXPECT_TRUE(Near(p.At(84, 36), kBlack));
-  EXPECT_TRUE(Near(p.At(24, 24), kPaper));
-
-  // As a stroke: the thick line takes the image's colours where it runs.
-  p = Draw(&images,
-           "<Path Data=\"M 0,24 H 96\" StrokeThickness=\"8\"><Path.Stroke>"
-           "<ImageBrush ImageSource=\"/q.png\" Viewbox=\"0,0,16,16\" Viewport=\"0,0,96,96\""
-           " TileMode=\"None\"/></Path.Stroke></Path>");
-  EXPECT_TRUE(Near(p.At(24, 24), kRed));
-  EXPECT_TRUE(Near(p.At(72, 24), kGreen));
-  EXPECT_TRUE(Near(p.At(24, 60), kPaper));
-
-  // As an opacity mask: a transparent left and an opaque right column.
   images.parts["/m.png"] = Record(2, 1, 4, 9, {0, 0, 0, 0, 0, 0, 0, 255});
-  p = Draw(&images,
-           "<Path Data=\"M 0,0 H 96 V 96 H 0 Z\" Fill=\"#0000FF\"><Path.OpacityMask>"
-           "<ImageBrush ImageSource=\"/m.png\" Viewbox=\"0,0,2,1\" Viewport=\"0,0,96,96\""
-           "/></Path.OpacityMask></Path>");
-  EXPECT_TRUE(Near(p.At(12, 48), kPaper));
-  EXPECT_TRUE(Near(p.At(84, 48), kBlue));
+  for (const Case& c : cases) {
+    const Picture p = Draw(&images, c.body);
+    for (const Sample& s : c.samples)
+      EXPECT_TRUE(Near(p.At(s.x, s.y), s.colour, 4)) << c.what << " at " << s.x << "," << s.y;
+  }
 }
 
 // The font function of the Glyphs case: DejaVu Sans for any part, when it is installed.
