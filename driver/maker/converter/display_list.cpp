@@ -178,25 +178,6 @@ void BeginGroup(cairo_t* cr, const DrawOp& op, const Matrix& base) {
   if (op.opacity < 1) cairo_push_group(cr);
 }
 
-}  // namespace
-
-DeviceBox BoxOf(const Rect& device, const DeviceBox& limit) {
-  if (device.IsEmpty() || !std::isfinite(device.x0) || !std::isfinite(device.y0) ||
-      !std::isfinite(device.x1) || !std::isfinite(device.y1))
-    return {};
-  auto clampTo = [](double v, int lo, int hi) {
-    return static_cast<int>(std::clamp(v, static_cast<double>(lo), static_cast<double>(hi)));
-  };
-  DeviceBox box{clampTo(std::floor(device.x0) - 1, limit.x0, limit.x1),
-                clampTo(std::floor(device.y0) - 1, limit.y0, limit.y1),
-                clampTo(std::ceil(device.x1) + 1, limit.x0, limit.x1),
-                clampTo(std::ceil(device.y1) + 1, limit.y0, limit.y1)};
-  if (box.x1 <= box.x0 || box.y1 <= box.y0) return {};
-  return box;
-}
-
-namespace {
-
 // Draws the operations whose boxes reach rows [top, bottom) of the list's space.
 void RenderOps(const DisplayList& list, cairo_t* cr, const Matrix& base, int top, int bottom) {
   // Groups entered, to close them in order.
@@ -226,6 +207,21 @@ void RenderOps(const DisplayList& list, cairo_t* cr, const Matrix& base, int top
 }
 
 }  // namespace
+
+DeviceBox BoxOf(const Rect& device, const DeviceBox& limit) {
+  if (device.IsEmpty() || !std::isfinite(device.x0) || !std::isfinite(device.y0) ||
+      !std::isfinite(device.x1) || !std::isfinite(device.y1))
+    return {};
+  auto clampTo = [](double v, int lo, int hi) {
+    return static_cast<int>(std::clamp(v, static_cast<double>(lo), static_cast<double>(hi)));
+  };
+  DeviceBox box{clampTo(std::floor(device.x0) - 1, limit.x0, limit.x1),
+                clampTo(std::floor(device.y0) - 1, limit.y0, limit.y1),
+                clampTo(std::ceil(device.x1) + 1, limit.x0, limit.x1),
+                clampTo(std::ceil(device.y1) + 1, limit.y0, limit.y1)};
+  if (box.x1 <= box.x0 || box.y1 <= box.y0) return {};
+  return box;
+}
 
 void RenderBand(const DisplayList& list, cairo_t* cr, int top, int rows) {
   const int bottom = top + rows;
