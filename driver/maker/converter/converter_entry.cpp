@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "font_cache.h"
+#include "image_cache.h"
 #include "kxmaker.h"
 #include "kxmaker_session.h"
 #include "page_builder.h"
@@ -28,8 +29,9 @@ struct ResourceApi {
 
 struct ConverterPage {
   PageDevice device;
-  ResourceApi resources;                        // for fonts and images (next round)
-  std::shared_ptr<kx::maker::FontCache> fonts;  // the page's fonts, each fetched once
+  ResourceApi resources;                          // for fonts and images
+  std::shared_ptr<kx::maker::FontCache> fonts;    // the page's fonts, each fetched once
+  std::shared_ptr<kx::maker::ImageCache> images;  // the page's images, each fetched once
   std::unique_ptr<PageBuilder> builder;
   bool failed = false;
 };
@@ -70,6 +72,10 @@ PageBuilder* BuilderOf(void* context) {
     if (!page.fonts)
       page.fonts = std::make_shared<kx::maker::FontCache>(page.resources.page, page.resources.font);
     page.builder->SetFonts(page.fonts.get());
+    if (!page.images)
+      page.images =
+          std::make_shared<kx::maker::ImageCache>(page.resources.page, page.resources.image);
+    page.builder->SetImages(page.images.get());
   }
   return page.builder.get();
 }
