@@ -188,8 +188,9 @@ const ImageFormat kFormats[] = {
     KX_PALETTE_FORMAT(4bppIndexed, 4),
     KX_PALETTE_FORMAT(8bppIndexed, 8),
     KX_FORMAT(BlackWhite, 1, 1, 0, (Packed<1, 255>)),
-    KX_FORMAT(2bppGray, 2, 1, 0, (Packed<2, 1>)),
-    KX_FORMAT(4bppGray, 4, 1, 0, (Packed<4, 1>)),
+    // Scaled to the full 8-bit range: a value copied as it is would print nearly black.
+    KX_FORMAT(2bppGray, 2, 1, 0, (Packed<2, 85>)),
+    KX_FORMAT(4bppGray, 4, 1, 0, (Packed<4, 17>)),
     KX_FORMAT(8bppGray, 8, 1, 0, Copy<1>),
     KX_FORMAT(16bppBGR555, 16, 3, 1, Bgr555),
     KX_FORMAT(16bppBGR565, 16, 3, 1, Bgr565),

@@ -177,18 +177,18 @@ const DecodedCase kDecoded[] = {
      1,
      0,
      {255, 0, 255, 255, 0, 0, 0, 255}},
-    {"PngGray2Unscaled",
+    {"PngGray2Scaled",
      [] { return test::WritePng({.width = 4, .colorType = 0, .bitDepth = 2, .pixels = {0x1B}}); },
      4,
      1,
      0,
-     {0, 1, 2, 3}},
-    {"PngGray4Unscaled",
+     {0, 85, 170, 255}},
+    {"PngGray4Scaled",
      [] { return test::WritePng({.width = 2, .colorType = 0, .bitDepth = 4, .pixels = {0x5A}}); },
      2,
      1,
      0,
-     {5, 10}},
+     {85, 170}},
     {"PngGray8",
      [] {
        return test::WritePng({.width = 2, .colorType = 0, .pixels = {7, 200}});
@@ -315,6 +315,8 @@ Bytes Little32(std::uint32_t v) {
 }
 
 const RuleCase kRules[] = {
+    {"Gray2bppSpansTheRange", GUID_WICPixelFormat2bppGray, {0x1B}, {0, 85, 170, 255}},
+    {"Gray4bppSpansTheRange", GUID_WICPixelFormat4bppGray, {0x0F, 0x7A}, {0, 255, 119, 170}},
     {"Bgr565AllBitsSet",
      GUID_WICPixelFormat16bppBGR565,
      {0xFF, 0xFF, 0x00, 0xF8},
