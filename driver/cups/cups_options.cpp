@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "page_ranges.h"
 #include "ppd_choices.h"
 
 namespace kx::kxtopwg {
@@ -44,7 +45,12 @@ FilterOptions CupsOptionsToIpp(const char* options, const pipeline::IppOptionPai
     if (!result.error.empty()) break;
     const std::string_view name = option.name;
     if (IsPpdKeyword(name)) continue;
-    if (InTable(name)) {
+    if (name == "page-ranges") {
+      std::string why;
+      if (pipeline::PageRanges::Parse(option.value, why).Empty() && why.empty()) why = "no page";
+      if (!why.empty()) result.error = "option page-ranges: " + why;
+      result.pageRanges = option.value;
+    } else if (InTable(name)) {
       result.pairs.emplace_back(name, option.value);
     } else if (name.starts_with("kx-")) {
       result.error = pipeline::IppOptionsToDelta({{std::string(name), option.value}}).error;

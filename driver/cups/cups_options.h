@@ -19,6 +19,7 @@ namespace kx::kxtopwg {
 struct FilterOptions {
   pipeline::IppOptionPairs pairs;    // in the order they apply, the later winning
   std::vector<std::string> ignored;  // "name=value", the options that were ignored
+  std::string pageRanges;            // lp's page-ranges, checked; empty: every page
   std::string error;                 // one line; empty when the options are good
 };
 

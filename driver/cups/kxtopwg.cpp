@@ -56,7 +56,11 @@ FilterOptions JobOptions(const char* text) {
   PpdDefaults defaults;
   if (const char* ppd = std::getenv("PPD"); ppd && *ppd) {
     defaults = ReadPpdDefaults(ppd);
-    if (!defaults.error.empty()) return {{}, {}, defaults.error};
+    if (!defaults.error.empty()) {
+      FilterOptions failed;
+      failed.error = std::move(defaults.error);
+      return failed;
+    }
   }
   FilterOptions options = CupsOptionsToIpp(text, defaults.choices);
   if (!options.ignored.empty()) {
@@ -110,6 +114,7 @@ int main(int argc, char** argv) {
   if (directory.Path().empty()) return Fail("cannot make a temporary directory");
   kx::kxprint::CommandLine line;
   for (const auto& [name, value] : options.pairs) line.ippOptions.push_back(name + "=" + value);
+  line.pages = options.pageRanges;
   if (argc == 7) {
     line.input = argv[6];
   } else {

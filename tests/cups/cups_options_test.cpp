@@ -20,6 +20,7 @@ TEST(CupsOptions, MapsIppNamesAndPpdChoicesAndIgnoresTheRest) {
     Pairs pairs;
     std::vector<std::string> ignored = {};
     std::string error = {};  // a part of the error line; empty: none
+    std::string pageRanges = {};
   } cases[] = {
       // What cupsd passed for "lp -o number-up=4 -o sides=two-sided-short-edge": its own
       // options are ignored, the PPD choices it derived come before the IPP names.
@@ -45,6 +46,8 @@ TEST(CupsOptions, MapsIppNamesAndPpdChoicesAndIgnoresTheRest) {
       // lp's boolean spellings.
       {"booklet nomirror", {}, {{"booklet", "true"}, {"mirror", "false"}}},
       {"page-border=single finishings=3", {}, {{"page-border", "single"}}, {"finishings=3"}},
+      {"page-ranges=1-3,5 number-up=2", {}, {{"number-up", "2"}}, {}, "", "1-3,5"},
+      {"page-ranges=3-1", {}, {}, {}, "option page-ranges: '3-1'"},
       {"number-up=3", {}, {}, {}, "option number-up: bad value '3'"},
       {"kx-watermark-colour=red", {}, {}, {}, "unknown option 'kx-watermark-colour'"},
       {"Duplex=Sideways", {}, {}, {}, "PPD option Duplex: unknown choice 'Sideways'"},
@@ -60,6 +63,7 @@ TEST(CupsOptions, MapsIppNamesAndPpdChoicesAndIgnoresTheRest) {
     EXPECT_EQ(result.error, "");
     EXPECT_EQ(result.pairs, c.pairs);
     EXPECT_EQ(result.ignored, c.ignored);
+    EXPECT_EQ(result.pageRanges, c.pageRanges);
   }
 }
 

@@ -68,6 +68,8 @@ TEST(Kxtopwg, ArgumentsOptionsAndExitStatus) {
        2, "", 595},
       {"standard input", "1 user title 1" + fast + "<" + document, 0, "PAGE: total 2", 2},
       {"copies", "1 user title 3" + fast + document, 0, "PAGE: total 6", 6},
+      {"page ranges", "1 user title 1 'page-ranges=2 printer-resolution=150dpi' " + document, 0,
+       "PAGE: total 1", 1},
       {"four up", "1 user title 1 'number-up=4 printer-resolution=150dpi' " + document, 0,
        "PAGE: total 1", 1},
       {"the PPD's default size", "1 user title 1 Resolution=150dpi " + document, 0, "PAGE: total 2",
