@@ -112,6 +112,7 @@ PrintJob::~PrintJob() {
   std::u16string blank;
   if (!writeFailed_ && secondPass_.NeedsBlankBack() && secondPass_.BlankBack(&blank))
     ReportBack(blank);
+  secondPass_.DropOpenBack();  // while the encoder library is loaded
   if (encoder_) functions_.close(encoder_);
   Flush();
   if (encoderLibrary_) FreeLibrary(encoderLibrary_);

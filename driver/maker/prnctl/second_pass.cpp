@@ -38,7 +38,7 @@ void ReverseRow(uint8_t* row, uint32_t width, uint32_t channels) {
 
 }  // namespace
 
-SecondPass::~SecondPass() {
+void SecondPass::DropOpenBack() {
   if (stream_) Abandon();
 }
 

@@ -18,7 +18,7 @@ namespace kx::maker {
 class SecondPass {
  public:
   explicit SecondPass(const EncoderFunctions& encoder) : encoder_(encoder) {}
-  ~SecondPass();  // drops an unfinished back
+  ~SecondPass() { DropOpenBack(); }
   SecondPass(const SecondPass&) = delete;
   SecondPass& operator=(const SecondPass&) = delete;
 
@@ -39,6 +39,8 @@ class SecondPass {
   // True when the last sheet has a front only; BlankBack then writes its white back.
   bool NeedsBlankBack() const { return NextIsBack(); }
   bool BlankBack(std::u16string* path);
+  // Removes a back that was begun and not ended (a job cut short).
+  void DropOpenBack();
 
   const std::string& directory() const { return directory_; }
 
