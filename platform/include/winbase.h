@@ -126,3 +126,21 @@ DWORD GetTempPathW(DWORD nBufferLength, LPWSTR lpBuffer);
 UINT GetTempFileNameW(LPCWSTR lpPathName, LPCWSTR lpPrefixString, UINT uUnique,
                       LPWSTR lpTempFileName);
 }
+
+extern "C" {
+// Profile (INI) files, stored as UTF-8 text; section and key names compare without regard to
+// ASCII case. A Windows path has its backslashes read as slashes. Writing replaces the file
+// whole (a temporary file beside it, then a rename) and keeps an existing file's mode; a
+// symbolic link is refused. Lines longer than 32 KiB and files larger than 1 MiB are refused
+// (ERROR_INVALID_DATA, ERROR_FILE_TOO_LARGE). A null key removes the section, a null string
+// the key. Lists (null section or key, whole sections) are zero-terminated strings ending in an
+// extra zero; a list that does not fit is cut and the result is nSize - 2, a value cut to fit
+// gives nSize - 1.
+BOOL WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpString,
+                                LPCWSTR lpFileName);
+DWORD GetPrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpDefault,
+                               LPWSTR lpReturnedString, DWORD nSize, LPCWSTR lpFileName);
+// "key=value" lines of the section (comments left out); a missing section gives an empty list.
+DWORD GetPrivateProfileSectionW(LPCWSTR lpAppName, LPWSTR lpReturnedString, DWORD nSize,
+                                LPCWSTR lpFileName);
+}
