@@ -19,13 +19,15 @@ struct CommandLine {
   std::string printer;
   std::string driver;
   std::string stopAfter;
-  std::string format;  // "xps" or "pwg"; empty: from the output file's extension
+  std::string format;                   // "xps" or "pwg"; empty: from the output file's extension
   std::vector<std::string> ippOptions;  // each -O argument: NAME=VALUE pairs, space-separated
   bool listOptions = false;
   std::string maxInflate;  // MiB, digits only
   bool trace = false;
   bool help = false;
   bool version = false;
+  // Manual duplex: the assistant prints the backs without asking (KXMD_YES=1 in its environment).
+  bool manualDuplexYes = false;
 };
 
 struct OptionSpec {
@@ -71,6 +73,9 @@ inline constexpr OptionSpec kOptions[] = {
     {"--trace", "", "", "print the filter modules' trace events", nullptr, &CommandLine::trace},
     {"--help", "-h", "", "show this help and exit", nullptr, &CommandLine::help},
     {"--version", "", "", "show the version and exit", nullptr, &CommandLine::version},
+    {"--manual-duplex-yes", "", "",
+     "manual duplex: print the backs at once, without asking for the turned stack", nullptr,
+     &CommandLine::manualDuplexYes},
 };
 
 struct ParseResult {

@@ -17,6 +17,7 @@
 #include "print_job.h"
 #include "prntvpt.h"
 #include "ticket_tools.h"
+#include "ui_host.h"
 #include "winbase.h"
 #include "winspool.h"
 
@@ -172,10 +173,12 @@ Outcome RunKxprint(const CommandLine& line, std::FILE* diagnostics, bool showPro
       progressShown = true;
     };
 
-  if (interrupts)
-    options.onJobStarted = [interrupts, printer = Utf8ToUtf16(options.printerName)](ULONG id) {
-      interrupts->JobStarted(printer, id);
-    };
+  ULONG jobId = 0;
+  options.onJobStarted = [&jobId, interrupts,
+                          printer = Utf8ToUtf16(options.printerName)](ULONG id) {
+    jobId = id;
+    if (interrupts) interrupts->JobStarted(printer, id);
+  };
 
   pipeline::PrintJobResult result;
   {
@@ -187,9 +190,20 @@ Outcome RunKxprint(const CommandLine& line, std::FILE* diagnostics, bool showPro
   if (interrupts && interrupts->Interrupted()) {
     // A job that ran to its end before anything checked for the cancellation is dropped too.
     if (SUCCEEDED(result.hr)) std::remove(options.output.c_str());
+    DropUiRequests(jobId);
     return {kExitInterrupted, "interrupted: the job was cancelled and nothing was written"};
   }
-  if (FAILED(result.hr)) return {kExitJobFailed, result.message};
+  if (FAILED(result.hr)) {
+    DropUiRequests(jobId);
+    return {kExitJobFailed, result.message};
+  }
+  // The job is printed; a request it left for the user's desktop (manual duplex) runs now.
+  const std::string& module =
+      options.config.filters[static_cast<std::size_t>(last.index)].modulePath;
+  const UiHostJob host{jobId, options.output, module.substr(0, module.rfind('/') + 1),
+                       line.manualDuplexYes};
+  for (const std::string& failure : RunUiHost(host))
+    std::fprintf(diagnostics, "kxprint: %s\n", failure.c_str());
   return {};
 }
 
