@@ -58,6 +58,11 @@ DWORD CopyDefault(LPCWSTR lpDefault, LPWSTR buffer, DWORD size) {
   return CopyString(text, buffer, size);
 }
 
+DWORD Load(LPCWSTR fileName, kx::ProfileFile* file) {
+  std::lock_guard lock(profileMutex);
+  return file->Load(kx::NativePath(fileName));
+}
+
 }  // namespace
 
 extern "C" {
@@ -105,12 +110,9 @@ DWORD GetPrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpD
     return 0;
   }
   kx::ProfileFile file;
-  {
-    std::lock_guard lock(profileMutex);
-    if (const DWORD error = file.Load(kx::NativePath(lpFileName)); error != ERROR_SUCCESS) {
-      SetLastError(error);
-      return CopyDefault(lpDefault, lpReturnedString, nSize);
-    }
+  if (const DWORD error = Load(lpFileName, &file); error != ERROR_SUCCESS) {
+    SetLastError(error);
+    return CopyDefault(lpDefault, lpReturnedString, nSize);
   }
   if (!file.exists()) SetLastError(ERROR_FILE_NOT_FOUND);
   if (!lpAppName) {
@@ -140,12 +142,9 @@ DWORD GetPrivateProfileSectionW(LPCWSTR lpAppName, LPWSTR lpReturnedString, DWOR
     return 0;
   }
   kx::ProfileFile file;
-  {
-    std::lock_guard lock(profileMutex);
-    if (const DWORD error = file.Load(kx::NativePath(lpFileName)); error != ERROR_SUCCESS) {
-      SetLastError(error);
-      return CopyList({}, lpReturnedString, nSize);
-    }
+  if (const DWORD error = Load(lpFileName, &file); error != ERROR_SUCCESS) {
+    SetLastError(error);
+    return CopyList({}, lpReturnedString, nSize);
   }
   std::vector<std::string> lines;
   if (const auto entries = file.Section(Utf8(lpAppName)))

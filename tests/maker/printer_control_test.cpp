@@ -4,12 +4,20 @@
 #include <cups/raster.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "devmode_settings.h"
 #include "kx/driver_devmode.h"
+#include "kx/utf16.h"
 #include "maker_session.h"
 #include "markup_events.h"
 #include "print_job.h"
@@ -97,6 +105,19 @@ std::vector<uint8_t> DevMode(short duplex, DWORD mode, DWORD quality, DWORD bin)
   std::memcpy(block.data(), &dm, sizeof dm);
   std::memcpy(block.data() + sizeof dm, &extra, sizeof extra);
   return block;
+}
+
+TEST(DevModeSettings, ManualDuplexKeepsTheEdgeForTheSecondPass) {
+  for (const auto& [dmDuplex, mode, manual] :
+       {std::tuple{DMDUP_VERTICAL, 2u, 1}, std::tuple{DMDUP_HORIZONTAL, 2u, 2},
+        std::tuple{DMDUP_HORIZONTAL, 1u, 0}, std::tuple{DMDUP_SIMPLEX, 2u, 0}}) {
+    const auto block = DevMode(dmDuplex, mode, 0, 0);
+    const DevModeSettings s = ReadDevMode(block.data(), block.size());
+    EXPECT_EQ(s.manualDuplex, manual) << dmDuplex << " " << mode;
+    if (mode == 2) {
+      EXPECT_EQ(s.duplex, 0);  // the printer itself prints one side
+    }
+  }
 }
 
 TEST(DevModeSettings, PublicAndPrivateFields) {
@@ -270,6 +291,79 @@ TEST_F(MakerJob, JobWithoutPagesIsAnEmptyStream) {
   ASSERT_TRUE(Open(Options())) << error;
   ASSERT_TRUE(session.Close(&error)) << error;
   EXPECT_EQ(std::string(stream.begin(), stream.end()), "RaS2");
+}
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), {}};
+}
+
+// A small page whose top-left corner carries its number as the red of a square.
+std::string NumberedPage(int number) {
+  char colour[16];
+  std::snprintf(colour, sizeof colour, "#FF%02X0000", number * 20);
+  return test::Page(
+      std::string("<Path Data=\"M 0,0 L 12,0 L 12,12 L 0,12 Z\" Fill=\"") + colour + "\"/>",
+      "Width=\"75.6\" Height=\"113.4\"");
+}
+
+// The page number a raster shows: its square at the top-left corner, or at the bottom-right
+// once turned a half turn; 0 for a white page.
+int NumberOn(const PwgPage& page, bool turned) {
+  const unsigned w = page.header.cupsWidth, h = page.header.cupsHeight;
+  const uint8_t* mark = turned ? page.At(w - 3, h - 3) : page.At(2, 2);
+  const uint8_t* other = turned ? page.At(2, 2) : page.At(w - 3, h - 3);
+  if (other[0] != 255 || other[1] != 255) return -1;  // the square where it should not be
+  if (mark[1] == 255) return 0;
+  return (mark[0] + 10) / 20;
+}
+
+// The order the turned stack needs: the fronts (pages 1, 3, 5, ...) in the job's stream; the
+// back of sheet n (page 2n) in the n-th second-pass file, a half turn round for short-edge
+// jobs; an odd page count gives the last sheet a white back.
+TEST_F(MakerJob, ManualDuplexWritesFrontsAndTheBacksOfTheTurnedStack) {
+  for (int edge : {1, 2})
+    for (int pageCount : {1, 2, 3, 4, 5}) {
+      SCOPED_TRACE("edge " + std::to_string(edge) + ", pages " + std::to_string(pageCount));
+      stream.clear();
+      SessionOptions o = Options();
+      o.mediaWidth = 20000;
+      o.mediaHeight = 30000;
+      o.duplex = edge;
+      o.manualDuplex = true;
+      o.copies = 2;
+      ASSERT_TRUE(Open(o)) << error;
+      for (int page = 1; page <= pageCount; ++page) ASSERT_TRUE(Feed(NumberedPage(page))) << error;
+      ASSERT_TRUE(session.Close(&error)) << error;
+
+      const std::vector<PwgPage> fronts = ReadPwg(stream);
+      const int sheets = (pageCount + 1) / 2;
+      ASSERT_EQ(fronts.size(), static_cast<std::size_t>(sheets));
+      ASSERT_EQ(session.paths().size(), static_cast<std::size_t>(sheets));
+      std::string directory;
+      for (int sheet = 1; sheet <= sheets; ++sheet) {
+        EXPECT_EQ(NumberOn(fronts[sheet - 1], false), 2 * sheet - 1);
+        EXPECT_EQ(fronts[sheet - 1].header.Duplex, CUPS_FALSE);
+
+        std::string path = Utf16ToUtf8(session.paths()[sheet - 1]);
+        ASSERT_EQ(path.find('/'), std::string::npos) << "a Windows path: " << path;
+        std::replace(path.begin(), path.end(), '\\', '/');
+        struct stat file {};
+        ASSERT_EQ(::lstat(path.c_str(), &file), 0) << path;
+        EXPECT_EQ(file.st_mode & 07777, 0600u);
+        const std::vector<PwgPage> back = ReadPwg(ReadFile(path));
+        ASSERT_EQ(back.size(), 1u);
+        EXPECT_EQ(back[0].header.NumCopies, 2u);  // as many as of its front
+        const bool blank = 2 * sheet > pageCount;
+        EXPECT_EQ(NumberOn(back[0], edge == 2), blank ? 0 : 2 * sheet);
+        directory = path.substr(0, path.rfind('/'));
+        std::remove(path.c_str());
+      }
+      struct stat dir {};
+      ASSERT_EQ(::stat(directory.c_str(), &dir), 0);
+      EXPECT_EQ(dir.st_mode & 07777, 0700u);
+      EXPECT_EQ(::rmdir(directory.c_str()), 0) << "only the backs are there";
+    }
 }
 
 TEST_F(MakerJob, NoEncoderNoJob) {

@@ -69,6 +69,7 @@ DevModeSettings ReadDevMode(const void* devmode, std::size_t size) {
     settings.mediaHeight = static_cast<int32_t>(extra.mediaHeight);
   }
   // Manual duplex: the printer prints one side at a time; the second pass is the user's.
+  if (extra.duplexMode == 2) settings.manualDuplex = settings.duplex;
   if (extra.duplexMode != 1) settings.duplex = 0;
   settings.printQuality = QualityOf(extra.outputQuality);
   settings.mediaPosition = PositionOf(extra.inputBin);

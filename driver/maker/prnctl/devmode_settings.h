@@ -11,6 +11,7 @@ namespace kx::maker {
 struct DevModeSettings {
   int32_t copies = 1;
   int32_t duplex = 0;         // 0 one-sided (also manual duplex), 1 long edge, 2 short edge
+  int32_t manualDuplex = 0;   // 0 off, else the edge (1 long, 2 short): backs to the second pass
   int32_t printQuality = 0;   // PWG PrintQuality: 0 default, 3 draft, 4 normal, 5 high
   int32_t mediaPosition = 0;  // PWG MediaPosition
   bool monochrome = false;    // dmColor asks for monochrome

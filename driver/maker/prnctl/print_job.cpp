@@ -1,5 +1,6 @@
 #include "print_job.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -92,13 +93,13 @@ PrintJob* PrintJob::Open(const WCHAR* encoderPath, KxWriteCallback write, void* 
   job->record_.reserve(kRecordHeader + kRecordPayload);
   job->record_.resize(kRecordHeader);
   job->encoderLibrary_ = LoadLibraryW(encoderPath);
-  KxEncoderOpenFn open = nullptr;
-  if (!job->encoderLibrary_ || !Bind(job->encoderLibrary_, "KxEncoderOpen", &open) ||
-      !Bind(job->encoderLibrary_, "KxEncoderStartPage", &job->startPage_) ||
-      !Bind(job->encoderLibrary_, "KxEncoderWriteRows", &job->writeRows_) ||
-      !Bind(job->encoderLibrary_, "KxEncoderEndPage", &job->endPage_) ||
-      !Bind(job->encoderLibrary_, "KxEncoderClose", &job->close_) ||
-      !(job->encoder_ = open(&PrintJob::TakeEncoded, job))) {
+  EncoderFunctions& f = job->functions_;
+  if (!job->encoderLibrary_ || !Bind(job->encoderLibrary_, "KxEncoderOpen", &f.open) ||
+      !Bind(job->encoderLibrary_, "KxEncoderStartPage", &f.startPage) ||
+      !Bind(job->encoderLibrary_, "KxEncoderWriteRows", &f.writeRows) ||
+      !Bind(job->encoderLibrary_, "KxEncoderEndPage", &f.endPage) ||
+      !Bind(job->encoderLibrary_, "KxEncoderClose", &f.close) ||
+      !(job->encoder_ = f.open(&PrintJob::TakeEncoded, job))) {
     delete job;
     return nullptr;
   }
@@ -107,7 +108,12 @@ PrintJob* PrintJob::Open(const WCHAR* encoderPath, KxWriteCallback write, void* 
 
 PrintJob::~PrintJob() {
   for (Conversion* conversion : conversions_) conversion->job = nullptr;
-  if (encoder_) close_(encoder_);
+  // The last sheet of an odd manual-duplex job still goes round: a white back.
+  std::u16string blank;
+  if (!writeFailed_ && secondPass_.NeedsBlankBack() && secondPass_.BlankBack(&blank))
+    ReportBack(blank);
+  secondPass_.DropOpenBack();  // while the encoder library is loaded
+  if (encoder_) functions_.close(encoder_);
   Flush();
   if (encoderLibrary_) FreeLibrary(encoderLibrary_);
 }
@@ -130,17 +136,51 @@ void PrintJob::CloseConversion(Conversion* conversion) {
 bool PrintJob::BeginPage(const KxPageRequest& request, KxRasterFormat* format) {
   const KxEncoderPage page = MakeEncoderPage(request, settings_);
   KxEncoderGeometry geometry{};
-  if (writeFailed_ || !startPage_(encoder_, &page, &geometry)) return false;
+  if (writeFailed_) return false;
+  backOpen_ = settings_.manualDuplex != 0 && secondPass_.NextIsBack();
+  if (backOpen_) {
+    if (!secondPass_.BeginBack(page, settings_.manualDuplex == 2, &geometry)) return false;
+  } else {
+    if (!functions_.startPage(encoder_, &page, &geometry)) return false;
+    if (settings_.manualDuplex) secondPass_.CountFront(page);
+  }
   *format = {geometry.width, geometry.height, static_cast<uint32_t>(page.channels),
              geometry.bytesPerLine};
   return !writeFailed_;
 }
 
 bool PrintJob::WriteRows(const uint8_t* rows, uint32_t count) {
-  return !writeFailed_ && writeRows_(encoder_, rows, count) && !writeFailed_;
+  if (writeFailed_) return false;
+  if (backOpen_) return secondPass_.WriteRows(rows, count);
+  return functions_.writeRows(encoder_, rows, count) && !writeFailed_;
 }
 
-bool PrintJob::EndPage() { return endPage_(encoder_) && Flush(); }
+bool PrintJob::EndPage() {
+  if (!backOpen_) return functions_.endPage(encoder_) && Flush();
+  backOpen_ = false;
+  std::u16string path;
+  return secondPass_.EndBack(&path) && ReportBack(path);
+}
+
+bool PrintJob::ReportBack(const std::u16string& path) {
+  std::vector<uint8_t> payload((path.size() + 1) * 2, 0);  // UTF-16LE with its terminator
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    payload[2 * i] = static_cast<uint8_t>(path[i]);
+    payload[2 * i + 1] = static_cast<uint8_t>(path[i] >> 8);
+  }
+  return WriteRecord(1, payload.data(), payload.size());
+}
+
+bool PrintJob::WriteRecord(uint8_t type, const uint8_t* payload, std::size_t size) {
+  if (!Flush()) return false;
+  std::vector<uint8_t> record(kRecordHeader + size, 0);
+  record[0] = type;
+  for (int i = 0; i < 4; ++i) record[4 + i] = static_cast<uint8_t>(size >> (8 * i));
+  std::copy_n(payload, size, record.data() + kRecordHeader);
+  if (FAILED(write_(record.data(), static_cast<DWORD>(record.size()), writeContext_)))
+    writeFailed_ = true;
+  return !writeFailed_;
+}
 
 int PrintJob::TakeEncoded(void* context, const uint8_t* bytes, std::size_t count) {
   auto* job = static_cast<PrintJob*>(context);

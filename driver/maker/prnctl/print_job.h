@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "devmode_settings.h"
+#include "encoder_functions.h"
 #include "kxmaker.h"
 #include "kxmaker_session.h"
-#include "kxpwgenc.h"
+#include "second_pass.h"
 
 namespace kx::maker {
 
@@ -51,15 +52,17 @@ class PrintJob {
   PrintJob() = default;
   static int TakeEncoded(void* job, const uint8_t* bytes, std::size_t count);
   bool Flush();
+  // One record of another type than printer data, after the pending printer data.
+  bool WriteRecord(uint8_t type, const uint8_t* payload, std::size_t size);
+  bool ReportBack(const std::u16string& path);
 
   KxWriteCallback write_ = nullptr;
   void* writeContext_ = nullptr;
   HMODULE encoderLibrary_ = nullptr;
-  KxEncoderStartPageFn startPage_ = nullptr;
-  KxEncoderWriteRowsFn writeRows_ = nullptr;
-  KxEncoderEndPageFn endPage_ = nullptr;
-  KxEncoderCloseFn close_ = nullptr;
+  EncoderFunctions functions_;
   void* encoder_ = nullptr;
+  SecondPass secondPass_{functions_};
+  bool backOpen_ = false;  // the open page is a back of the second pass
   DevModeSettings settings_;
   std::vector<uint8_t> record_;  // header space, then the pending payload
   bool writeFailed_ = false;

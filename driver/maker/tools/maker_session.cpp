@@ -148,7 +148,7 @@ std::vector<uint8_t> MakeDevMode(const SessionOptions& o) {
   extra.version = kDriverDevModeVersion;
   extra.mediaWidth = static_cast<DWORD>(o.mediaWidth);
   extra.mediaHeight = static_cast<DWORD>(o.mediaHeight);
-  extra.duplexMode = o.duplex ? 1 : 0;
+  extra.duplexMode = !o.duplex ? 0 : o.manualDuplex ? 2 : 1;
   extra.pagesPerSheet = 1;
   extra.binding = kDriverDevModeNone;
   extra.mirror = 2;
@@ -174,6 +174,7 @@ bool MakerSession::Open(const SessionOptions& options, Output output, std::strin
   output_ = std::move(output);
   pending_ = 0;
   records_ = printerBytes_ = 0;
+  paths_.clear();
   framingError_ = outputFailed_ = false;
   const std::string dir = options.driverDirectory + "/3/";
   if (!control_) control_ = LoadLibraryW(Utf8ToUtf16(dir + "KXPRNCTL.DLL").c_str());
@@ -261,6 +262,7 @@ HRESULT MakerSession::Take(const BYTE* buffer, DWORD count) {
       ++records_;
       buffer += 8;
       count -= 8;
+      if (type_ == 1) paths_.emplace_back();
     }
     const DWORD chunk = count < pending_ ? count : pending_;
     if (type_ == 0) {
@@ -268,6 +270,12 @@ HRESULT MakerSession::Take(const BYTE* buffer, DWORD count) {
       if (!output_(buffer, chunk)) {
         outputFailed_ = true;
         result = E_FAIL;
+      }
+    } else if (type_ == 1) {
+      // UTF-16LE up to its terminator; a record never splits a code unit here.
+      for (DWORD i = 0; i + 1 < chunk; i += 2) {
+        const char16_t unit = static_cast<char16_t>(buffer[i] | buffer[i + 1] << 8);
+        if (unit) paths_.back().push_back(unit);
       }
     }
     pending_ -= chunk;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "kxmaker.h"
 #include "package_fonts.h"
@@ -25,7 +26,8 @@ struct SessionOptions {
   int mediaWidth = 210000;  // microns
   int mediaHeight = 297000;
   int rotationCode = 2;
-  int duplex = 0;  // 0 one-sided, 1 long edge, 2 short edge
+  int duplex = 0;             // 0 one-sided, 1 long edge, 2 short edge
+  bool manualDuplex = false;  // two-sided by hand: the backs come back as type-1 file paths
   int copies = 1;
   int quality = 0;  // the DEVMODE's private output quality row (0 Normal)
 };
@@ -44,6 +46,8 @@ class MakerSession {
   uint64_t records() const { return records_; }
   uint64_t printerBytes() const { return printerBytes_; }
   bool framingError() const { return framingError_; }
+  // The payloads of type-1 records (file paths), in order.
+  const std::vector<std::u16string>& paths() const { return paths_; }
 
  private:
   static HRESULT Write(const BYTE* buffer, DWORD count, void* context);
@@ -69,6 +73,7 @@ class MakerSession {
   PackagePage page_;      // the page being fed, for its fonts
   uint32_t pending_ = 0;  // payload bytes of the current record still to come
   uint8_t type_ = 0;
+  std::vector<std::u16string> paths_;
   uint64_t records_ = 0;
   uint64_t printerBytes_ = 0;
   bool framingError_ = false;
