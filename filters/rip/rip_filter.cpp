@@ -60,7 +60,9 @@ HRESULT RipFilter::StartOperation() {
   if (!control_.Loaded()) return E_FAIL;
   if (propertyBag_) ReadSettings();
   // Its result is not examined: without a channel the list file is deleted at the end.
-  manualDuplex_.OpenChannel(classObjectFactory_.Get(), printerName_.Get(), jobId_);
+  HResultBoundary([&] {
+    return manualDuplex_.OpenChannel(classObjectFactory_.Get(), printerName_.Get(), jobId_);
+  });
 
   pageInDocument_ = 0;
   documentCount_ = 0;
