@@ -7,7 +7,7 @@
 #include "kx/hresult_error.h"
 #include "kx/scoped_variant.h"
 #include "media_size_settings.h"
-#include "module_state.h"
+#include "module_directory.h"
 #include "objbase.h"
 #include "page_device_codes.h"
 #include "resolution_settings.h"
@@ -27,17 +27,6 @@ void ReadInteger(IPrintPipelinePropertyBag* bag, const WCHAR* name, int* value) 
     *value = variant.Get().lVal;
 }
 
-// The directory of this module's file, with its trailing separator; empty when unknown.
-std::u16string ModuleDirectory() {
-  WCHAR path[kMaxPath] = {};
-  const DWORD length = GetModuleFileNameW(TheModule().instance, path, kMaxPath);
-  if (length == 0 || length >= kMaxPath) return {};
-  const std::u16string_view file(path, length);
-  const std::size_t cut = file.find_last_of(u"\\/:");
-  return cut == std::u16string_view::npos ? std::u16string()
-                                          : std::u16string(file.substr(0, cut + 1));
-}
-
 }  // namespace
 
 RipFilter::RipFilter()
@@ -48,7 +37,8 @@ RipFilter::RipFilter()
             const HRESULT hr = writer_->WriteBytes(bytes, count, &written);
             return SUCCEEDED(hr) && written != count ? E_FAIL : hr;
           },
-          [this](std::u16string path) { filePaths_.push_back(std::move(path)); }) {}
+          // A path that cannot be listed is left out; the job itself goes on.
+          [this](std::u16string path) { manualDuplex_.AddPath(path); }) {}
 
 RipFilter::~RipFilter() {
   reader_.Reset();
@@ -69,6 +59,10 @@ INT RipFilter::CancelCallback(BOOL* cancelled) {
 HRESULT RipFilter::StartOperation() {
   if (!control_.Loaded()) return E_FAIL;
   if (propertyBag_) ReadSettings();
+  // Its result is not examined: without a channel the list file is deleted at the end.
+  HResultBoundary([&] {
+    return manualDuplex_.OpenChannel(classObjectFactory_.Get(), printerName_.Get(), jobId_);
+  });
 
   pageInDocument_ = 0;
   documentCount_ = 0;
@@ -252,6 +246,7 @@ HRESULT RipFilter::OnEndOfStream() {
   if (job_) control_.close(job_);
   job_ = nullptr;
   converterContext_ = nullptr;
+  manualDuplex_.Finish(propertyBag_.Get(), finished_ != 0);
   return S_OK;
 }
 

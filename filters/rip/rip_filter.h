@@ -3,14 +3,15 @@
 // and streams the page markup into the maker's converter (ConverterFeed); the printer data
 // comes back through the write callback as output records and goes, as it arrives, to the
 // pipeline's write stream, this filter's only output. It runs a part loop of its own and
-// forwards nothing.
+// forwards nothing. File paths among the records are the second pass of a manual-duplex job,
+// handed to the user's desktop at the end (ManualDuplexHandoff).
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "filter_base.h"
 #include "job_description.h"
+#include "manual_duplex_handoff.h"
 #include "output_record_reader.h"
 #include "printer_control_library.h"
 
@@ -29,6 +30,9 @@ class RipFilter : public FilterBase {
   static HRESULT WriteCallback(const BYTE* buffer, DWORD count, void* context);
   static INT CancelCallback(BOOL* cancelled);
 
+  // The manual-duplex hand-off: the list file of the reported paths, the channel.
+  const ManualDuplexHandoff& ManualDuplex() const { return manualDuplex_; }
+
  protected:
   virtual HRESULT OnFixedPage(IFixedPage* page);
   virtual HRESULT OnFixedDocument(IFixedDocument* document);
@@ -38,9 +42,6 @@ class RipFilter : public FilterBase {
   virtual HRESULT OnEndOfStream();
   // Obtains reader and writer and opens the job in the printer-control library.
   virtual HRESULT ConnectStreams();
-
-  // Paths the printer-control library reported (type 1 records), in order.
-  const std::vector<std::u16string>& FilePaths() const { return filePaths_; }
 
  private:
   void ReadSettings();
@@ -60,7 +61,7 @@ class RipFilter : public FilterBase {
   void* conversion_ = nullptr;
   void* converterContext_ = nullptr;
   OutputRecordReader records_;
-  std::vector<std::u16string> filePaths_;
+  ManualDuplexHandoff manualDuplex_;
   int bitsPerPixel_ = 8;
   int outputPlanes_ = 3;
   int portraitRotation_ = 0;

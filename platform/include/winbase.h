@@ -78,6 +78,55 @@ BOOL FileTimeToLocalFileTime(const FILETIME* lpFileTime, FILETIME* lpLocalFileTi
 BOOL FileTimeToSystemTime(const FILETIME* lpFileTime, SYSTEMTIME* lpSystemTime);
 }
 
+// Files. Names may use backslashes; they become slashes. Sharing modes are accepted and not
+// enforced: Linux has no mandatory file locks. Only synchronous reads (no OVERLAPPED).
+inline constexpr DWORD GENERIC_READ = 0x80000000;
+inline constexpr DWORD GENERIC_WRITE = 0x40000000;
+inline constexpr DWORD FILE_SHARE_READ = 0x00000001;
+inline constexpr DWORD FILE_SHARE_WRITE = 0x00000002;
+inline constexpr DWORD FILE_SHARE_DELETE = 0x00000004;
+inline constexpr DWORD CREATE_NEW = 1;
+inline constexpr DWORD CREATE_ALWAYS = 2;
+inline constexpr DWORD OPEN_EXISTING = 3;
+inline constexpr DWORD OPEN_ALWAYS = 4;
+inline constexpr DWORD TRUNCATE_EXISTING = 5;
+inline constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x00000080;
+inline constexpr DWORD FILE_ATTRIBUTE_TEMPORARY = 0x00000100;
+inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1));
+
+struct SECURITY_ATTRIBUTES {
+  DWORD nLength;
+  LPVOID lpSecurityDescriptor;
+  BOOL bInheritHandle;
+};
+using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
+struct OVERLAPPED;
+using LPOVERLAPPED = OVERLAPPED*;
+
+extern "C" {
+// Creates or opens a file; failure gives INVALID_HANDLE_VALUE. CREATE_ALWAYS and OPEN_ALWAYS on
+// an existing file set ERROR_ALREADY_EXISTS, as on Windows.
+HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
+                   LPSECURITY_ATTRIBUTES lpSecurityAttributes, DWORD dwCreationDisposition,
+                   DWORD dwFlagsAndAttributes, HANDLE hTemplateFile);
+// Reads until the count or the end of the file; at the end it succeeds with 0 bytes read.
+BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
+              DWORD* lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped);
+// Any kernel handle; a closed or unknown one gives FALSE and ERROR_INVALID_HANDLE.
+BOOL CloseHandle(HANDLE hObject);
+BOOL DeleteFileW(LPCWSTR lpFileName);
+
+// The directory for temporary files with a trailing slash: TMPDIR when set, else "/tmp/".
+// Returns the length without the terminator, or the size needed (with it) when nBufferLength is
+// too small.
+DWORD GetTempPathW(DWORD nBufferLength, LPWSTR lpBuffer);
+// "<path>/<up to 3 prefix characters><hex number>.tmp" into a MAX_PATH buffer. uUnique 0: the
+// system picks a number whose file does not exist yet and creates the file empty; otherwise the
+// name is only formed from uUnique. Returns the number, 0 on failure.
+UINT GetTempFileNameW(LPCWSTR lpPathName, LPCWSTR lpPrefixString, UINT uUnique,
+                      LPWSTR lpTempFileName);
+}
+
 extern "C" {
 // Profile (INI) files, stored as UTF-8 text; section and key names compare without regard to
 // ASCII case. A Windows path has its backslashes read as slashes. Writing replaces the file

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "file_path.h"  // Win32ErrorFromErrno
 #include "windef.h"
 
 namespace kx {
@@ -11,8 +12,5 @@ namespace kx {
 // UTF-8 with every backslash turned into a slash; "C:\Temp\kx1.tmp" stays recognisable as
 // "C:/Temp/kx1.tmp", an absolute Linux path stays as it is.
 std::string NativePath(std::u16string_view windowsPath);
-
-// The Win32 error closest to an errno value of a file call.
-DWORD Win32ErrorFromErrno(int error);
 
 }  // namespace kx

@@ -1,6 +1,6 @@
-// The "PrintClassFactory" of the property bag. The service offers no class objects yet (the
-// asynchronous notification objects come with the manual duplex hand-off): every request
-// answers E_NOINTERFACE.
+// The "PrintClassFactory" of the property bag: answers IPrintAsyncNotify with the in-process
+// spooler's notification object for a registered printer (kx/async_ui_host.h); every other
+// request answers E_NOINTERFACE.
 #pragma once
 
 #include "filterpipeline.h"

@@ -6,18 +6,23 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "fake_maker.h"
 #include "fake_pipeline.h"
 #include "fake_ticket_part.h"
+#include "kx/async_ui_host.h"
 #include "kx/spooler_control.h"
 #include "kx/utf16.h"
+#include "manual_duplex_texts.h"
 #include "page_streams.h"
+#include "print_class_factory.h"
 #include "rip_test_parts.h"
 #include "scripted_provider.h"
 #include "ticket_fixture.h"
+#include "winbase.h"
 #include "winspool.h"
 
 namespace kx {
@@ -363,6 +368,97 @@ TEST_F(RipFilterTest, WithoutThePrinterControlLibraryTheFilterFailsAtOnce) {
   EXPECT_EQ(manager->finishedCount, 0);
   EXPECT_TRUE(TheFakeMaker().log.empty());
   EXPECT_FALSE(writer->closed);
+}
+
+// The paths of a manual-duplex job, in a directory of the test's own.
+class ManualDuplexJobTest : public RipFilterTest {
+ protected:
+  void SetUp() override {
+    RipFilterTest::SetUp();
+    std::string pattern = ::testing::TempDir() + "kxmdjobXXXXXX";
+    directory = ::mkdtemp(pattern.data());
+    bag->SetUnknown(u"PrintClassFactory", pipeline::CreatePrintClassFactory().Get());
+    bag->SetString(u"KxmdFileName64", u"kxmd");
+  }
+  void TearDown() override {
+    TakeAsyncNotifications(jobId, u"");
+    std::filesystem::remove_all(directory);
+    RipFilterTest::TearDown();
+  }
+
+  std::string PathRecord(const std::string& name) const {
+    std::string bytes;
+    for (const char16_t unit : Utf8ToUtf16(directory + "/" + name)) {
+      bytes.push_back(static_cast<char>(unit & 0xFF));
+      bytes.push_back(static_cast<char>(unit >> 8));
+    }
+    return Record(1, bytes + std::string(2, '\0'));
+  }
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+      names.push_back(entry.path().filename().string());
+    return names;
+  }
+
+  std::string directory;
+};
+
+TEST_F(ManualDuplexJobTest, PathRecordsAreListedAndTheRequestGoesToTheJobsUser) {
+  TheFakeMaker().writesAtClose = {Record(0, "front") + PathRecord("back-2.pwg"),
+                                  PathRecord("back-1.pwg") + PathRecord("blank.pwg")};
+  AddPage(Page(""));
+  ASSERT_EQ(Run(), S_OK);
+  EXPECT_EQ(writer->bytes, "front");
+
+  const ListFile& list = filter->ManualDuplex().List();
+  ASSERT_TRUE(list.Exists());
+  EXPECT_THAT(Files(), ElementsAre(Utf16ToUtf8(list.Name()).substr(directory.size() + 1)));
+  WCHAR value[MAX_PATH] = {};
+  std::vector<std::string> listed;
+  for (const char16_t* key : {u"1", u"2", u"3"}) {
+    GetPrivateProfileStringW(u"FileList", key, u"", value, MAX_PATH, list.Name().c_str());
+    listed.push_back(Utf16ToUtf8(value));
+  }
+  EXPECT_THAT(listed, ElementsAre(directory + "/back-2.pwg", directory + "/back-1.pwg",
+                                  directory + "/blank.pwg"));
+
+  const auto sent = TakeAsyncNotifications(jobId, u"");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].filter, kPerUser);
+  EXPECT_TRUE(IsEqualGUID(sent[0].type, kAsyncUiRequestType));
+  ASSERT_EQ(sent[0].data.size(), 2048u);
+  const std::u16string text(reinterpret_cast<const char16_t*>(sent[0].data.data()));
+  EXPECT_EQ(text, *FormatRequestText(u"4 kxmd " + list.Name()));
+}
+
+TEST_F(ManualDuplexJobTest, WithoutPathsThereIsNoListFileAndNoRequest) {
+  TheFakeMaker().writesAtClose = {Record(0, "simplex")};
+  AddPage(Page(""));
+  ASSERT_EQ(Run(), S_OK);
+  EXPECT_FALSE(filter->ManualDuplex().List().Exists());
+  EXPECT_TRUE(Files().empty());
+  EXPECT_TRUE(TakeAsyncNotifications(jobId, u"").empty());
+}
+
+TEST_F(ManualDuplexJobTest, AShutdownOrAMissingChannelDeletesTheListFile) {
+  for (const bool shutdown : {true, false}) {
+    SCOPED_TRACE(shutdown ? "shut down" : "no channel");
+    TheFakeMaker().Reset();
+    pages.clear();
+    TheFakeMaker().writesPerPage = {PathRecord("back-1.pwg")};
+    if (shutdown) {
+      TheFakeMaker().onStart = [this](const std::string&) { filter->ShutdownOperation(); };
+    } else {
+      bag->DeleteProperty(u"PrintClassFactory");
+    }
+    AddPage(Page(""));
+    AddPage(Page(""));
+    Run();
+    EXPECT_FALSE(filter->ManualDuplex().List().Exists());
+    EXPECT_TRUE(Files().empty());
+    EXPECT_TRUE(TakeAsyncNotifications(jobId, u"").empty());
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -170,6 +171,65 @@ TEST(PwgRaster, AMalformedPageFailsTheJobWithOneLineAndNoOutput) {
   EXPECT_TRUE(command.errors.starts_with("kxprint: ")) << command.errors;
   EXPECT_EQ(std::count(command.errors.begin(), command.errors.end(), '\n'), 1) << command.errors;
   EXPECT_NE(access(output.c_str(), F_OK), 0);
+}
+
+// A job ticket at 150 dpi (quick), one-sided or with the given duplex feature.
+std::string LowResolutionTicket(const std::string& duplex) {
+  return R"(<?xml version="1.0" encoding="UTF-8"?>
+<psf:PrintTicket version="1"
+    xmlns:psf="http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework"
+    xmlns:psk="http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords"
+    xmlns:xsd="http://www.w3.org/2001/XMLSchema"
+    xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance"
+    xmlns:kx="http://schemas.kexley.example/printing/2026/keywords">
+  <psf:Feature name="psk:PageResolution"><psf:Option name="kx:Resolution150x150"/></psf:Feature>
+)" + duplex +
+         "</psf:PrintTicket>\n";
+}
+
+// Manual duplex with kxprint as the user's UI host: the job prints the fronts, kxrip's request
+// starts the assistant (kxmd), which adds the backs of the turned stack to the same output and
+// removes the second-pass files and the list file. Without --manual-duplex-yes the assistant
+// asks, and with no answer (no input) prints nothing.
+TEST(PwgRaster, ManualDuplexPrintsTheFrontsThenTheAssistantTheBacks) {
+  const std::string work = TemporaryPath("");
+  const std::string temporary = work + "temporary";
+  std::filesystem::create_directory(temporary);
+  std::ofstream(work + "one-sided.xml") << LowResolutionTicket("");
+  std::ofstream(work + "manual.xml")
+      << LowResolutionTicket(R"(  <psf:Feature name="psk:JobDuplexAllDocumentsContiguously">
+    <psf:Option name="psk:TwoSidedLongEdge">
+      <psf:ScoredProperty name="psk:DuplexMode"><psf:Value xsi:type="xsd:string">Manual</psf:Value></psf:ScoredProperty>
+    </psf:Option>
+  </psf:Feature>
+)");
+  const std::string input = Quote(KX_FIXTURE_DIR "/office-word-cjk-3p.xps");
+  const Command reference = Kxprint(input + " --ticket " + Quote(work + "one-sided.xml") + " -o " +
+                                    Quote(work + "ref.pwg"));
+  ASSERT_EQ(reference.status, 0) << reference.errors;
+  const std::vector<RasterPage> pages = ReadRaster(work + "ref.pwg");
+  ASSERT_EQ(pages.size(), 3u);
+
+  const auto manual = [&](const std::string& output, const std::string& options) {
+    return test::Run("env -u KXMD_OUTPUT -u KXMD_YES TMPDIR=" + Quote(temporary) + " " +
+                     Quote(KXPRINT) + " " + input + " --ticket " + Quote(work + "manual.xml") +
+                     " -o " + Quote(work + output) + " " + options + " </dev/null");
+  };
+  const Command yes = manual("both.pwg", "--manual-duplex-yes");
+  ASSERT_EQ(yes.status, 0) << yes.errors;
+  const std::vector<RasterPage> both = ReadRaster(work + "both.pwg");
+  ASSERT_EQ(both.size(), 4u);
+  // Pages 1 and 3 on the fronts; then the backs of sheets 1 and 2: page 2 and white.
+  EXPECT_TRUE(both[0].pixels == pages[0].pixels);
+  EXPECT_TRUE(both[1].pixels == pages[2].pixels);
+  EXPECT_TRUE(both[2].pixels == pages[1].pixels);
+  EXPECT_EQ(both[3].Inked(), 0.0);
+  EXPECT_TRUE(std::filesystem::is_empty(temporary)) << "nothing left behind";
+
+  const Command asked = manual("fronts.pwg", "");
+  ASSERT_EQ(asked.status, 0) << asked.errors;
+  EXPECT_EQ(ReadRaster(work + "fronts.pwg").size(), 2u);
+  EXPECT_TRUE(std::filesystem::is_empty(temporary)) << "nothing left behind";
 }
 
 }  // namespace

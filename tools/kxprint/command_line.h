@@ -27,6 +27,8 @@ struct CommandLine {
   bool trace = false;
   bool help = false;
   bool version = false;
+  // Manual duplex: the assistant prints the backs without asking (KXMD_YES=1 in its environment).
+  bool manualDuplexYes = false;
 };
 
 struct OptionSpec {
@@ -76,6 +78,9 @@ inline constexpr OptionSpec kOptions[] = {
     {"--trace", "", "", "print the filter modules' trace events", nullptr, &CommandLine::trace},
     {"--help", "-h", "", "show this help and exit", nullptr, &CommandLine::help},
     {"--version", "", "", "show the version and exit", nullptr, &CommandLine::version},
+    {"--manual-duplex-yes", "", "",
+     "manual duplex: print the backs at once, without asking for the turned stack", nullptr,
+     &CommandLine::manualDuplexYes},
 };
 
 struct Example {

@@ -19,6 +19,7 @@
 #include "print_job.h"
 #include "prntvpt.h"
 #include "ticket_tools.h"
+#include "ui_host.h"
 #include "winbase.h"
 #include "winspool.h"
 
@@ -225,19 +226,16 @@ Outcome RunKxprint(const CommandLine& line, std::FILE* diagnostics, bool showPro
       progressShown = true;
     };
 
-  if (interrupts)
-    options.onJobStarted = [interrupts, printer = Utf8ToUtf16(options.printerName)](ULONG id) {
-      interrupts->JobStarted(printer, id);
-    };
+  std::atomic<ULONG> jobId = 0;
+  options.onJobStarted = [&jobId, interrupts,
+                          printer = Utf8ToUtf16(options.printerName)](ULONG id) {
+    jobId = id;
+    if (interrupts) interrupts->JobStarted(printer, id);
+  };
   // A preview named without %d takes one sheet: the job is cancelled as its second begins,
   // rather than rendered to its end for nothing.
   std::atomic<bool> sheetsRefused = false;
-  std::atomic<ULONG> jobId = 0;
   if (preview && !NumbersSheets(line.output)) {
-    options.onJobStarted = [&jobId, next = std::move(options.onJobStarted)](ULONG id) {
-      jobId = id;
-      if (next) next(id);
-    };
     options.onPage = [&sheetsRefused, &jobId, printer = Utf8ToUtf16(options.printerName),
                       next = std::move(options.onPage)](unsigned pages) {
       if (pages > 1 && !sheetsRefused.exchange(true)) CancelSpoolerJob(printer, jobId);
@@ -255,10 +253,21 @@ Outcome RunKxprint(const CommandLine& line, std::FILE* diagnostics, bool showPro
   if (interrupts && interrupts->Interrupted()) {
     // A job that ran to its end before anything checked for the cancellation is dropped too.
     if (SUCCEEDED(result.hr)) std::remove(options.output.c_str());
+    DropUiRequests(jobId);
     return {kExitInterrupted, "interrupted: the job was cancelled and nothing was written"};
   }
-  if (sheetsRefused) return {kExitUsage, SheetsRefused(line.output), false};
-  if (FAILED(result.hr)) return {kExitJobFailed, result.message};
+  if (sheetsRefused || FAILED(result.hr)) {
+    DropUiRequests(jobId);
+    if (sheetsRefused) return {kExitUsage, SheetsRefused(line.output), false};
+    return {kExitJobFailed, result.message};
+  }
+  // The job is printed; a request it left for the user's desktop (manual duplex) runs now.
+  const std::string& module =
+      options.config.filters[static_cast<std::size_t>(last.index)].modulePath;
+  const UiHostJob host{jobId, options.output, module.substr(0, module.rfind('/') + 1),
+                       line.manualDuplexYes};
+  for (const std::string& failure : RunUiHost(host))
+    std::fprintf(diagnostics, "kxprint: %s\n", failure.c_str());
   Outcome done = preview ? PutSheets(preview->Path(), line.output, result.pages) : Outcome{};
   done.pages = result.pages;
   return done;
