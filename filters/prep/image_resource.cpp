@@ -47,6 +47,25 @@ bool FindPngEncoder(CLSID* encoder) {
   return false;
 }
 
+// A file name may hold characters a part name cannot ("%", "#", "?", brackets, blanks...):
+// those are percent-encoded, so that every picture gets a valid part name and its reference
+// in the markup finds it.
+std::u16string EscapeForPartName(std::u16string_view name) {
+  static constexpr std::u16string_view kKept = u"-._~!$&'()*+,;=@";
+  static constexpr char16_t kHex[] = u"0123456789ABCDEF";
+  std::u16string escaped;
+  for (const char16_t c : name) {
+    const bool plain = c >= 0x80 || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') ||
+                       (c >= u'a' && c <= u'z') || kKept.find(c) != std::u16string_view::npos;
+    if (plain) {
+      escaped.push_back(c);
+    } else {
+      escaped += {u'%', kHex[c >> 4], kHex[c & 0xF]};
+    }
+  }
+  return escaped;
+}
+
 // The image disposed when it goes out of scope.
 struct ImageDeleter {
   void operator()(Gdiplus::GpImage* image) const { Gdiplus::GdipDisposeImage(image); }
@@ -176,7 +195,7 @@ HRESULT ImageResource::GetPartUri(std::u16string* uri) {
     const std::size_t separator = scanned.find_last_of(u"\\/:");
     const std::u16string last =
         separator == std::u16string_view::npos ? fileName_ : fileName_.substr(separator + 1);
-    *uri = WideFormat(u"/WM_%ws_%u.png", last.c_str(), GetTickCount());
+    *uri = WideFormat(u"/WM_%ws_%u.png", EscapeForPartName(last).c_str(), GetTickCount());
     return S_OK;
   });
 }

@@ -44,14 +44,15 @@ Status FileFailure(int error) {
 }
 
 Status ReadFileBytes(const std::string& path, std::vector<std::uint8_t>* bytes) {
-  const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a pipe without a writer cannot hold the open.
+  const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (descriptor < 0) return FileFailure(errno);
   struct stat status {};
   Status result = Gdiplus::Ok;
   if (fstat(descriptor, &status) != 0) {
     result = FileFailure(errno);
-  } else if (S_ISDIR(status.st_mode)) {
-    result = FileFailure(EISDIR);
+  } else if (!S_ISREG(status.st_mode)) {
+    result = FileFailure(EISDIR);  // directories, pipes and devices are no pictures
   } else if (static_cast<std::uint64_t>(status.st_size) > kMaxImageFileBytes) {
     result = Gdiplus::ValueOverflow;
   } else {

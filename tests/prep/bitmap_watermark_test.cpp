@@ -15,6 +15,7 @@
 #include "image_writers.h"
 #include "kx/unique_bstr.h"
 #include "overlay_factory.h"
+#include "temp_directory.h"
 
 namespace kx {
 namespace {
@@ -30,37 +31,17 @@ Bytes Pixels(std::size_t count, std::initializer_list<std::uint8_t> pixel) {
   return out;
 }
 
-// Pictures in a directory of their own; TMPDIR points into it so that the conversion's
-// temporary files can be watched.
+// Pictures in a directory of their own; TMPDIR names a subdirectory of it so that the
+// conversion's temporary files can be watched.
 class PictureTest : public test::ComApartmentTest {
  protected:
-  void SetUp() override {
-    test::ComApartmentTest::SetUp();
-    std::string pattern = (fs::temp_directory_path() / "kxbitmapXXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    fs::create_directory(dir_ / "tmp");
-    const char* old = std::getenv("TMPDIR");
-    hadTmpDir_ = old != nullptr;
-    if (old) oldTmpDir_ = old;
-    setenv("TMPDIR", (dir_ / "tmp").c_str(), 1);
-  }
-  void TearDown() override {
-    if (hadTmpDir_)
-      setenv("TMPDIR", oldTmpDir_.c_str(), 1);
-    else
-      unsetenv("TMPDIR");
-    fs::remove_all(dir_);
-    test::ComApartmentTest::TearDown();
-  }
-
   std::u16string Picture(const std::string& name, const Bytes& bytes) const {
     std::ofstream(dir_ / name, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
     return Utf8ToUtf16((dir_ / name).string());
   }
-  bool TempDirEmpty() const { return fs::is_empty(dir_ / "tmp"); }
+  bool TempDirEmpty() const { return fs::is_empty(temp_.TmpDir()); }
 
   static OverlayParams Params(std::u16string file, int scaling = 100, int transparent = 0) {
     OverlayParams params;
@@ -72,18 +53,8 @@ class PictureTest : public test::ComApartmentTest {
     return params;
   }
 
-  static std::string StreamBytes(IStream* stream) {
-    std::string bytes;
-    char buffer[4096];
-    ULONG read = 0;
-    while (SUCCEEDED(stream->Read(buffer, sizeof buffer, &read)) && read > 0)
-      bytes.append(buffer, read);
-    return bytes;
-  }
-
-  fs::path dir_;
-  std::string oldTmpDir_;
-  bool hadTmpDir_ = false;
+  test::TempDirectory temp_{"tmp"};
+  const fs::path& dir_ = temp_.Path();
 };
 
 struct PictureCase {
@@ -197,6 +168,11 @@ TEST_F(PictureTest, APictureThatCannotBeReadFailsClearlyAndLeavesNoTemporaryFile
   }
 }
 
+// text as a regular expression that matches only itself.
+std::string Literal(const std::string& text) {
+  return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+}
+
 TEST_F(PictureTest, ThePartIsNamedAfterTheFileAndKeyedByIt) {
   struct Case {
     const char16_t* file;
@@ -206,6 +182,9 @@ TEST_F(PictureTest, ThePartIsNamedAfterTheFileAndKeyedByIt) {
       {u"/srv/pictures/seal.png", "seal.png"},
       {u"D:seal.gif", "seal.gif"},
       {u"plain.jpg", "plain.jpg"},
+      // What a part name cannot hold is percent-encoded; other letters stay.
+      {u"C:\\pics\\my logo [100%] #2.png", "my%20logo%20%5B100%25%5D%20%232.png"},
+      {u"/srv/Gr\u00FC\u00DFe.png", "Gr\u00FC\u00DFe.png"},
   };
   for (const Case& c : cases) {
     ImageResource image(Params(c.file));
@@ -214,8 +193,8 @@ TEST_F(PictureTest, ThePartIsNamedAfterTheFileAndKeyedByIt) {
     ASSERT_EQ(image.GetResourceKey(&key), S_OK);
     ASSERT_EQ(image.GetPartUri(&uri), S_OK);
     EXPECT_EQ(key, c.file);
-    EXPECT_TRUE(std::regex_match(Utf16ToUtf8(uri),
-                                 std::regex(std::string("/WM_") + c.name + "_[0-9]+\\.png")))
+    EXPECT_TRUE(
+        std::regex_match(Utf16ToUtf8(uri), std::regex("/WM_" + Literal(c.name) + "_[0-9]+\\.png")))
         << Utf16ToUtf8(uri);
   }
 }

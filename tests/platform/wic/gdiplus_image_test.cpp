@@ -2,6 +2,7 @@
 // the PNG encoder's record, and saving as PNG, read back with libpng.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "kx/com_ptr.h"
 #include "kx/utf16.h"
 #include "objbase.h"
+#include "temp_directory.h"
 #include "windows.h"
 
 namespace kx::test {
@@ -65,13 +67,6 @@ Bytes Head(Bytes bytes, std::size_t size) {
 
 class GdiplusImageTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kxgdipXXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::u16string Write(const std::string& name, const Bytes& bytes) const {
     std::ofstream(dir_ / name, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
@@ -82,7 +77,8 @@ class GdiplusImageTest : public ::testing::Test {
     return kx::Utf8ToUtf16((dir_ / name).string());
   }
 
-  fs::path dir_;
+  TempDirectory temp_;
+  const fs::path& dir_ = temp_.Path();
 };
 
 struct ConversionCase {
@@ -285,12 +281,16 @@ TEST_F(GdiplusImageTest, FilesThatCannotBeReadFailClearly) {
   };
   for (const Case& c : cases) {
     const std::u16string name = c.bytes.empty() ? Name(c.name) : Write(c.name, c.bytes);
-    GpImage* image = reinterpret_cast<GpImage*>(&dir_);
+    GpImage untouched;
+    GpImage* image = &untouched;  // a failure sets it to null
     EXPECT_EQ(GdipLoadImageFromFile(name.c_str(), &image), c.status) << c.name;
     EXPECT_EQ(image, nullptr);
   }
   GpImage* image = nullptr;
   EXPECT_EQ(GdipLoadImageFromFile(kx::Utf8ToUtf16(dir_.string()).c_str(), &image), AccessDenied);
+  // A pipe nobody writes to is refused at once, not waited on.
+  ASSERT_EQ(mkfifo((dir_ / "pipe").c_str(), 0600), 0);
+  EXPECT_EQ(GdipLoadImageFromFile(Name("pipe").c_str(), &image), AccessDenied);
   EXPECT_EQ(GdipLoadImageFromFile(nullptr, &image), InvalidParameter);
 }
 
