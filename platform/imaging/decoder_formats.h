@@ -17,6 +17,10 @@ DecodeResult OpenJpegFrame(const std::shared_ptr<ByteSource>& source,
                            std::unique_ptr<FrameDecoder>* frame);
 DecodeResult OpenJxrFrame(const std::shared_ptr<ByteSource>& source,
                           std::unique_ptr<FrameDecoder>* frame);
+DecodeResult OpenGifFrame(const std::shared_ptr<ByteSource>& source,
+                          std::unique_ptr<FrameDecoder>* frame);
+DecodeResult OpenBmpFrame(const std::shared_ptr<ByteSource>& source,
+                          std::unique_ptr<FrameDecoder>* frame);
 DecodeResult OpenTiff(std::shared_ptr<ByteSource> source,
                       std::unique_ptr<ImageContainer>* container);
 

@@ -77,6 +77,10 @@ DecodeResult OpenImage(std::shared_ptr<ByteSource> source,
     if (StartsWith(head, size, "II*\0", 4) || StartsWith(head, size, "MM\0*", 4) ||
         StartsWith(head, size, "II+\0", 4) || StartsWith(head, size, "MM\0+", 4))
       return OpenTiff(std::move(source), container);
+    if (StartsWith(head, size, "GIF87a", 6) || StartsWith(head, size, "GIF89a", 6))
+      return OpenSingleFrame(std::move(source), OpenGifFrame, container);
+    if (StartsWith(head, size, "BM", 2))
+      return OpenSingleFrame(std::move(source), OpenBmpFrame, container);
   } catch (const std::bad_alloc&) {
     return DecodeResult::kOutOfMemory;
   }

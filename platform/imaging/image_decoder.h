@@ -30,6 +30,9 @@
 // | TIFF | JPEG-compressed YCbCr | 24bppBGR |
 // | TIFF | anything else libtiff reads as RGBA (planes, YCbCr, LAB, odd depths) | 32bppPBGRA |
 // | JPEG XR | the stored format where it is one the table of formats names | as stored |
+// | GIF | the first image, palette (transparent index: alpha 0) | 8bppIndexed |
+// | BMP | palette 1/4/8 bits | 1/4/8bppIndexed |
+// | BMP | 24 bits / 16 and 32 bits (default or given channel masks) | 24bppBGR / 32bppBGRA |
 //
 // TIFF's three-float RGB (96bppRGBFloat) is widened to 128bppRGBFloat, a format every consumer
 // of the layer accepts. Resolution is in dots per inch, 0 when the file states none (or only an
@@ -96,7 +99,7 @@ class FrameDecoder {
   FrameInfo info_;
 };
 
-// A decoded file: one frame or (TIFF) several.
+// A decoded file: one frame or (TIFF) several; of a GIF only its first image.
 class ImageContainer {
  public:
   virtual ~ImageContainer() = default;

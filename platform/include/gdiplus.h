@@ -97,3 +97,83 @@ GpStatus GdipIsMatrixInvertible(const GpMatrix* matrix, BOOL* result);
 }
 
 }  // namespace Gdiplus
+
+// GDI+ flat API: images. Files are read whole into memory (at most 256 MiB) and decoded by the
+// platform's shared decoding layer: PNG, JPEG, TIFF (first frame), GIF (first image), BMP and
+// JPEG XR, at most 2^26 pixels. Pixels are decoded when the image is saved. The only encoder is
+// PNG, written 8 bits per channel (RGB, or RGBA when the picture has transparency) with the
+// picture's resolution.
+#include "guiddef.h"
+#include "objidl.h"
+
+namespace Gdiplus {
+
+// Opaque to callers; a bitmap is an image.
+struct GpImage {
+  virtual ~GpImage() = default;
+};
+struct GpBitmap : GpImage {};
+
+// The built-in PNG encoder and the PNG file format.
+inline constexpr CLSID CLSID_PngEncoder = kx::MakeGuid("557CF406-1A04-11D3-9A73-0000F81EF32E");
+inline constexpr GUID ImageFormatPNG = kx::MakeGuid("B96B3CAF-0728-11D3-9D7B-0000F81EF32E");
+
+enum ImageCodecFlags : DWORD {
+  ImageCodecFlagsEncoder = 0x00000001,
+  ImageCodecFlagsDecoder = 0x00000002,
+  ImageCodecFlagsSupportBitmap = 0x00000004,
+  ImageCodecFlagsBuiltin = 0x00010000,
+};
+
+struct ImageCodecInfo {
+  CLSID Clsid;
+  GUID FormatID;
+  const WCHAR* CodecName;
+  const WCHAR* DllName;
+  const WCHAR* FormatDescription;
+  const WCHAR* FilenameExtension;
+  const WCHAR* MimeType;
+  DWORD Flags;
+  DWORD Version;
+  DWORD SigCount;
+  DWORD SigSize;
+  const BYTE* SigPattern;
+  const BYTE* SigMask;
+};
+
+struct EncoderParameter {
+  GUID Guid;
+  ULONG NumberOfValues;
+  ULONG Type;
+  VOID* Value;
+};
+struct EncoderParameters {
+  UINT Count;
+  EncoderParameter Parameter[1];
+};
+
+extern "C" {
+// FileNotFound, AccessDenied or Win32Error (GetLastError) when the file cannot be read;
+// UnknownImageFormat for a format or pixel layout that cannot be read, ValueOverflow beyond
+// the limits, GenericError for a damaged header.
+GpStatus GdipLoadImageFromFile(const WCHAR* filename, GpImage** image);
+// Reads the stream from its current position to its end.
+GpStatus GdipCreateBitmapFromStream(IStream* stream, GpBitmap** bitmap);
+GpStatus GdipDisposeImage(GpImage* image);
+GpStatus GdipGetImageWidth(GpImage* image, UINT* width);
+GpStatus GdipGetImageHeight(GpImage* image, UINT* height);
+// Dots per inch; 96 when the file states none.
+GpStatus GdipGetImageHorizontalResolution(GpImage* image, REAL* resolution);
+GpStatus GdipGetImageVerticalResolution(GpImage* image, REAL* resolution);
+// One encoder: PNG. size is the bytes GdipGetImageEncoders needs (the records and their text).
+GpStatus GdipGetImageEncodersSize(UINT* numEncoders, UINT* size);
+// GenericError unless numEncoders and size are what GdipGetImageEncodersSize gave.
+GpStatus GdipGetImageEncoders(UINT numEncoders, UINT size, ImageCodecInfo* encoders);
+// Decodes the picture and writes it with the encoder (PNG only; another gives
+// UnknownImageFormat). Parameters are ignored. A picture that fails to decode leaves no file
+// behind.
+GpStatus GdipSaveImageToFile(GpImage* image, const WCHAR* filename, const CLSID* clsidEncoder,
+                             const EncoderParameters* encoderParams);
+}
+
+}  // namespace Gdiplus

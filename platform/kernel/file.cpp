@@ -68,11 +68,14 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD /*dwShareMod
     SetLastError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
   }
-  const int descriptor = open(path.c_str(), flags | O_CLOEXEC, 0666);
+  // Opened without blocking, so that a pipe without a peer cannot hold the call; reads then
+  // block as usual.
+  const int descriptor = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
   if (descriptor < 0) {
     SetLastError(kx::Win32ErrorFromErrno(errno));
     return INVALID_HANDLE_VALUE;
   }
+  fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
   HANDLE handle =
       kx::RegisterHandle(std::make_unique<FileObject>(descriptor, (flags & O_ACCMODE) != O_WRONLY));
   const bool reportsExisting =

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kx/utf16.h"
+#include "temp_directory.h"
 #include "windows.h"
 
 namespace {
@@ -21,22 +22,6 @@ namespace fs = std::filesystem;
 // A fresh directory that TMPDIR points to for the test.
 class TempFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kxtempXXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    const char* old = std::getenv("TMPDIR");
-    if (old) oldTmpDir_ = old;
-    hadTmpDir_ = old != nullptr;
-    setenv("TMPDIR", dir_.c_str(), 1);
-  }
-  void TearDown() override {
-    if (hadTmpDir_)
-      setenv("TMPDIR", oldTmpDir_.c_str(), 1);
-    else
-      unsetenv("TMPDIR");
-    fs::remove_all(dir_);
-  }
   std::u16string Dir() const { return kx::Utf8ToUtf16(dir_.string()); }
   std::u16string TempPath() const {
     WCHAR buffer[MAX_PATH];
@@ -44,9 +29,8 @@ class TempFiles : public ::testing::Test {
     return buffer;
   }
 
-  fs::path dir_;
-  std::string oldTmpDir_;
-  bool hadTmpDir_ = false;
+  kx::test::TempDirectory temp_;
+  const fs::path& dir_ = temp_.Path();
 };
 
 TEST_F(TempFiles, TempPathIsTmpDirWithASlashAndReportsTheSizeItNeeds) {

@@ -1,4 +1,5 @@
-// A font part that records what it is told, and a consumer that makes such parts (and can fail).
+// Font and image parts that record what they are told, and a consumer that makes such parts
+// (and can fail).
 #pragma once
 
 #include <string>
@@ -28,6 +29,17 @@ class RecordingFontPart final : public FakePart<IPartFont> {
   EXpsFontOptions options = Font_Normal;
 };
 
+class RecordingImagePart final : public FakePart<IPartImage> {
+ public:
+  explicit RecordingImagePart(std::u16string uri) : FakePart(std::move(uri)) {}
+  HRESULT STDMETHODCALLTYPE GetImageProperties(BSTR*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetImageContent(BSTR type) override {
+    contentType = Utf16ToUtf8(type);
+    return S_OK;
+  }
+  std::string contentType;
+};
+
 class FontPartConsumer final : public ComObject<IXpsDocumentConsumer> {
  public:
   HRESULT STDMETHODCALLTYPE SendXpsUnknown(IUnknown*) override { return S_OK; }
@@ -43,12 +55,16 @@ class FontPartConsumer final : public ComObject<IXpsDocumentConsumer> {
     *part = nullptr;
     *stream = nullptr;
     if (FAILED(failure)) return failure;
-    if (!IsEqualIID(riid, IID_IPartFont)) return E_NOINTERFACE;
+    const bool image = IsEqualIID(riid, IID_IPartImage);
+    if (!image && !IsEqualIID(riid, IID_IPartFont)) return E_NOINTERFACE;
     created.push_back(uri);
     auto output = MakeComObject<RecordingWriteStream>();
     outputs.push_back(output);
     *stream = output.Detach();
-    *part = static_cast<IPartFont*>(MakeComObject<RecordingFontPart>(uri).Detach());
+    if (image)
+      *part = static_cast<IPartImage*>(MakeComObject<RecordingImagePart>(uri).Detach());
+    else
+      *part = static_cast<IPartFont*>(MakeComObject<RecordingFontPart>(uri).Detach());
     return S_OK;
   }
   std::vector<std::u16string> created;

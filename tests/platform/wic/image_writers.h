@@ -1,4 +1,5 @@
-// Small encoded images made by the tests themselves, with libpng, libjpeg and libtiff.
+// Small encoded images made by the tests themselves, with libpng, libjpeg, libtiff and giflib;
+// BMP files are laid out by hand.
 #pragma once
 
 #include <cstdint>
@@ -55,6 +56,29 @@ struct TiffImage {
   int pages = 1;  // the same image repeated as directories
 };
 Bytes WriteTiff(const TiffImage& image);
+
+struct GifImage {
+  int width = 1;
+  int height = 1;
+  Bytes pixels{};                       // palette indices, rows top to bottom
+  std::vector<std::uint8_t> palette{};  // R, G, B triples; a power of two of them
+  int transparent = -1;                 // the transparent index, -1 for none
+  bool interlaced = false;
+};
+Bytes WriteGif(const GifImage& image);
+
+struct BmpImage {
+  std::int32_t width = 1;
+  std::int32_t height = 1;  // negative: rows stored top-down
+  std::uint16_t bitCount = 24;
+  std::uint32_t headerSize = 40;  // 12 (core), 40, 108 or 124
+  std::uint32_t compression = 0;  // 0 plain, 3 channel masks
+  Bytes pixels{};                 // rows top to bottom as BMP stores each row, unpadded
+  Bytes palette{};                // B, G, R triples
+  std::uint32_t masks[4] = {};    // red, green, blue, alpha for compression 3
+  std::int32_t pixelsPerMeter = 0;
+};
+Bytes WriteBmp(const BmpImage& image);
 
 // Bytes that compress badly (so that a file cut short loses rows), the same on every call.
 Bytes Noise(std::size_t count);

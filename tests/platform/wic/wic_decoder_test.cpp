@@ -313,6 +313,84 @@ const FormatCase kFormats[] = {
        return WriteJxr(JxrFormat::kBgra32, 1, 1, {10, 20, 30, 40}, 96, 96);
      },
      GUID_WICPixelFormat32bppBGRA, 1, 1, Bytes{10, 20, 30, 40}, 0},
+    {"GifIndexed",
+     [] {
+       return WriteGif({.width = 3,
+                        .height = 2,
+                        .pixels = {0, 1, 2, 3, 2, 1},
+                        .palette = Bytes(12, 7),
+                        .transparent = 1});
+     },
+     GUID_WICPixelFormat8bppIndexed, 3, 2, Bytes{0, 1, 2, 3, 2, 1}, 0},
+    {"GifInterlaced",
+     [] {
+       return WriteGif({.height = 10,
+                        .pixels = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+                        .palette = Bytes(48, 7),
+                        .interlaced = true});
+     },
+     GUID_WICPixelFormat8bppIndexed, 1, 10, Bytes{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 0},
+    {"Bmp24BottomUp",
+     [] {
+       return WriteBmp({.width = 2, .height = 2, .pixels = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}});
+     },
+     GUID_WICPixelFormat24bppBGR, 2, 2, Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 0},
+    {"Bmp24TopDown",
+     [] {
+       return WriteBmp({.width = 2, .height = -2, .pixels = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}});
+     },
+     GUID_WICPixelFormat24bppBGR, 2, 2, Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 0},
+    {"Bmp8Palette",
+     [] {
+       return WriteBmp({.width = 3,
+                        .height = 2,
+                        .bitCount = 8,
+                        .pixels = {0, 1, 2, 2, 1, 0},
+                        .palette = Bytes(9, 5)});
+     },
+     GUID_WICPixelFormat8bppIndexed, 3, 2, Bytes{0, 1, 2, 2, 1, 0}, 0},
+    {"Bmp4Palette",
+     [] {
+       return WriteBmp({.width = 3, .bitCount = 4, .pixels = {0x12, 0x00}, .palette = Bytes(9, 5)});
+     },
+     GUID_WICPixelFormat4bppIndexed, 3, 1, Bytes{0x12, 0x00}, 0},
+    {"Bmp1CoreHeader",
+     [] {
+       return WriteBmp({.width = 9,
+                        .bitCount = 1,
+                        .headerSize = 12,
+                        .pixels = {0xA5, 0x80},
+                        .palette = {0, 0, 0, 255, 255, 255}});
+     },
+     GUID_WICPixelFormat1bppIndexed, 9, 1, Bytes{0xA5, 0x80}, 0},
+    {"Bmp16Default555",
+     [] {
+       return WriteBmp({.width = 2, .bitCount = 16, .pixels = {0x00, 0x7C, 0xFF, 0x7F}});
+     },
+     GUID_WICPixelFormat32bppBGRA, 2, 1, Bytes{0, 0, 255, 255, 255, 255, 255, 255}, 0},
+    {"Bmp16Masks565",
+     [] {
+       return WriteBmp({.width = 1,
+                        .bitCount = 16,
+                        .compression = 3,
+                        .pixels = {0xE0, 0x07},
+                        .masks = {0xF800, 0x07E0, 0x001F, 0}});
+     },
+     GUID_WICPixelFormat32bppBGRA, 1, 1, Bytes{0, 255, 0, 255}, 0},
+    {"Bmp32PlainIsOpaque",
+     [] {
+       return WriteBmp({.bitCount = 32, .pixels = {10, 20, 30, 99}});
+     },
+     GUID_WICPixelFormat32bppBGRA, 1, 1, Bytes{10, 20, 30, 255}, 0},
+    {"Bmp32AlphaMask",
+     [] {
+       return WriteBmp({.bitCount = 32,
+                        .headerSize = 124,
+                        .compression = 3,
+                        .pixels = {10, 20, 30, 40},
+                        .masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000}});
+     },
+     GUID_WICPixelFormat32bppBGRA, 1, 1, Bytes{10, 20, 30, 40}, 0},
 };
 
 class WicFormatTest : public WicTest, public ::testing::WithParamInterface<FormatCase> {};
@@ -404,6 +482,12 @@ const ResolutionCase kResolutions[] = {
     {"TiffPerCentimetre",
      [] { return WriteTiff({.resolutionX = 100, .resolutionY = 100, .resolutionUnit = 3}); }, 254,
      254},
+    {"BmpPixelsPerMetre",
+     [] {
+       return WriteBmp({.pixels = {1, 2, 3}, .pixelsPerMeter = 11811});
+     },
+     299.9994, 299.9994},
+    {"GifStatesNone", [] { return WriteGif({.pixels = {0}, .palette = Bytes(6, 1)}); }, 0, 0},
 };
 
 class WicResolutionTest : public WicTest, public ::testing::WithParamInterface<ResolutionCase> {};
@@ -627,6 +711,16 @@ Bytes TiffClaiming(std::uint32_t width, std::uint32_t height) {
   return tiff;
 }
 
+// A one-pixel BMP whose info header states width x height.
+Bytes BmpClaiming(std::int32_t width, std::int32_t height) {
+  Bytes bmp = WriteBmp({.pixels = {1, 2, 3}});
+  for (int i = 0; i < 4; ++i) {
+    bmp[18 + i] = static_cast<std::uint8_t>(width >> (8 * i));
+    bmp[22 + i] = static_cast<std::uint8_t>(height >> (8 * i));
+  }
+  return bmp;
+}
+
 struct FailureCase {
   const char* name;
   Bytes (*make)();
@@ -635,7 +729,7 @@ struct FailureCase {
 
 const FailureCase kFailures[] = {
     {"Empty", [] { return Bytes{}; }, WINCODEC_ERR_COMPONENTNOTFOUND},
-    {"UnknownSignature", [] { return Bytes{'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0}; },
+    {"UnknownSignature", [] { return Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E'}; },
      WINCODEC_ERR_COMPONENTNOTFOUND},
     {"PngCutInItsHeader",
      [] {
@@ -663,6 +757,31 @@ const FailureCase kFailures[] = {
      [] { return Cut(WriteJxr(JxrFormat::kRgb24, 64, 64, Noise(64 * 64 * 3), 96, 96), 2000); },
      WINCODEC_ERR_BADIMAGE},
     {"TiffStripMissing", [] { return Cut(TiffClaiming(4, 4), 8 + 2 + 12 * 8 + 4 + 3); }, S_OK},
+    {"GifWithoutImage",
+     [] { return Bytes{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0, ';'}; },
+     WINCODEC_ERR_BADIMAGE},
+    {"GifCutInItsData",
+     [] {
+       return Cut(
+           WriteGif({.width = 64, .height = 64, .pixels = Noise(64 * 64), .palette = Noise(768)}),
+           1500);
+     },
+     S_OK},
+    {"BmpCutInItsRows",
+     [] { return Cut(WriteBmp({.width = 16, .height = 16, .pixels = Noise(16 * 16 * 3)}), 200); },
+     S_OK},
+    {"BmpRunLength",
+     [] {
+       return WriteBmp({.bitCount = 8, .compression = 1, .pixels = {0}, .palette = Bytes(3, 0)});
+     },
+     WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT},
+    {"BmpOfAbsurdSize", [] { return BmpClaiming(100000, 100000); },
+     WINCODEC_ERR_IMAGESIZEOUTOFRANGE},
+    {"BmpHeaderCut",
+     [] {
+       return Cut(WriteBmp({.pixels = {1, 2, 3}}), 30);
+     },
+     WINCODEC_ERR_BADIMAGE},
 };
 
 class WicFailureTest : public WicTest, public ::testing::WithParamInterface<FailureCase> {};
@@ -702,6 +821,15 @@ TEST_F(WicTest, DamagedFilesNeverCrash) {
       WriteTiff({.width = 16, .height = 16, .pixels = pixels}),
       WriteTiff({.width = 16, .height = 16, .tileSize = 16, .pixels = pixels}),
       WriteJxr(JxrFormat::kRgb24, 16, 16, pixels, 96, 96),
+      WriteGif({.width = 16,
+                .height = 16,
+                .pixels = Bytes(pixels.begin(), pixels.begin() + 256),
+                .palette = Bytes(768, 9)}),
+      WriteBmp({.width = 16,
+                .height = 16,
+                .bitCount = 8,
+                .pixels = Bytes(pixels.begin(), pixels.begin() + 256),
+                .palette = Bytes(768, 9)}),
   };
   std::uint32_t state = 7;
   for (const Bytes& file : files) {
