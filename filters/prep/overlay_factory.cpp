@@ -1,5 +1,6 @@
 #include "overlay_factory.h"
 
+#include "header_footer_overlay.h"
 #include "text_watermark_overlay.h"
 
 namespace kx {
@@ -7,6 +8,8 @@ namespace kx {
 std::unique_ptr<Overlay> CreateOverlay(const OverlayParams& params, int kind) {
   if (params.kind == kWatermarkOverlay && kind == kDrawsText)
     return std::make_unique<TextWatermarkOverlay>(params);
+  if (params.kind == kHeaderFooterOverlay && kind == kDrawsText)
+    return std::make_unique<HeaderFooterOverlay>(params);
   return nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include "kx/scoped_variant.h"
 #include "overlay_factory.h"
 #include "print_schema.h"
+#include "read_page_header_footer.h"
 #include "read_page_watermark.h"
 
 namespace kx {
@@ -52,7 +53,8 @@ HRESULT PrepSettings::ReadPageSettings(IXMLDOMDocument2* ticket, UINT pageNumber
 
     OverlayParams headerFooter;
     headerFooter.kind = kHeaderFooterOverlay;
-    result = ReadPageScaling(document, &headerFooter.scaling);
+    result = ReadPageHeaderFooter(document, &headerFooter.headerFooter);
+    if (SUCCEEDED(result)) result = ReadPageScaling(document, &headerFooter.scaling);
     if (SUCCEEDED(result)) result = ReadJobInfo(document, &headerFooter.jobInfo);
     if (FAILED(result)) return result;
 
