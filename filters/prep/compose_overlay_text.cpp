@@ -35,10 +35,18 @@ HRESULT LastErrorResult() {
   return error == ERROR_SUCCESS ? E_FAIL : HRESULT_FROM_WIN32(error);
 }
 
+// Frees a library unless the job keeps it.
 struct LibraryCloser {
-  void operator()(HINSTANCE__* module) const { FreeLibrary(module); }
+  bool kept = false;
+  void operator()(HINSTANCE__* module) const {
+    if (!kept) FreeLibrary(module);
+  }
 };
 using Library = std::unique_ptr<HINSTANCE__, LibraryCloser>;
+
+HMODULE LoadFrom(LanguageLibraries* kept, const std::u16string& path) {
+  return kept ? kept->Load(path) : LoadLibraryW(path.c_str());
+}
 
 std::u16string Cut(std::u16string_view text) { return std::u16string(text.substr(0, kMaxText)); }
 
@@ -65,14 +73,15 @@ bool ReadStringProperty(IPrintPipelinePropertyBag* bag, const WCHAR* name, std::
 
 // The language library next to the driver's configuration file, else that file itself.
 HRESULT LoadLanguageLibrary(const std::u16string& configPath, IPrintPipelinePropertyBag* bag,
-                            Library* library) {
+                            LanguageLibraries* kept, Library* library) {
   std::u16string path = configPath;
   std::u16string name;
   const std::size_t separator = configPath.find_last_of(u"\\/:");
   if (ReadStringProperty(bag, u"LangDllName64", &name) && separator != std::u16string::npos)
     path = Cut(configPath.substr(0, separator + 1) + name);
-  library->reset(LoadLibraryW(path.c_str()));
-  if (!*library) library->reset(LoadLibraryW(configPath.c_str()));
+  library->get_deleter().kept = kept != nullptr;
+  library->reset(LoadFrom(kept, path));
+  if (!*library) library->reset(LoadFrom(kept, configPath));
   return *library ? S_OK : LastErrorResult();
 }
 
@@ -244,7 +253,10 @@ HRESULT ComposeHeaderFooter(const OverlayParams& params, std::u16string* text) {
   std::u16string configPath;
   HRESULT hr = ReadConfigPath(params.printerHandle, &configPath);
   Library library;
-  if (SUCCEEDED(hr)) hr = LoadLanguageLibrary(configPath, params.propertyBag.Get(), &library);
+  if (SUCCEEDED(hr))
+    hr = LoadLanguageLibrary(configPath, params.propertyBag.Get(),
+                             params.jobCache ? &params.jobCache->languageLibraries : nullptr,
+                             &library);
   if (FAILED(hr)) return hr;
   const NameBases bases = ReadNameBases(params.propertyBag.Get());
 

@@ -1,6 +1,5 @@
 #include "header_footer_overlay.h"
 
-#include "compose_overlay_text.h"
 #include "kx/hresult_error.h"
 #include "kx/wide_format.h"
 #include "overlay_markup.h"
@@ -68,9 +67,8 @@ HRESULT HeaderFooterOverlay::Draw(const float pageSize[2], const float imageable
   if (!pageSize || !imageableArea) return E_POINTER;
   return HResultBoundary([&] {
     const HeaderFooterSettings& settings = params_.headerFooter;
-    std::u16string text;
-    HRESULT hr = ComposeOverlayText(params_, &text);
-    if (FAILED(hr)) return hr;
+    // The line as measured: composing it again gives the same text.
+    const std::u16string& text = font_.Text();
 
     const int em = MulDiv(settings.fontSize, 96, 72);
     // Italic letters lean out of the measured box.
@@ -86,10 +84,11 @@ HRESULT HeaderFooterOverlay::Draw(const float pageSize[2], const float imageable
     const TEXTMETRICW& metrics = font_.TextMetrics();
     const float ascent = static_cast<float>(metrics.tmAscent);
     const float descent = static_cast<float>(metrics.tmDescent);
-    const float baseline = settings.positionY == kLineTop ? y + ascent : y + imageableArea[3] - descent;
+    const float baseline =
+        settings.positionY == kLineTop ? y + ascent : y + imageableArea[3] - descent;
 
     ComPtr<IXMLDOMElement> canvas;
-    hr = CreateMarkupElement(document_.Get(), u"Canvas", {}, &canvas);
+    HRESULT hr = CreateMarkupElement(document_.Get(), u"Canvas", {}, &canvas);
     const std::u16string textFill = MarkupColor(settings.fontColor);
     if (SUCCEEDED(hr) && settings.background == 1) {
       hr = AppendRectangle(canvas.Get(), left, baseline - ascent, right, baseline + descent,

@@ -44,6 +44,7 @@ HRESULT PrepSettings::ReadPageSettings(IXMLDOMDocument2* ticket, UINT pageNumber
     const PrintTicketDocument document(TicketRoot::PrintTicket, privateNamespace_, ticket);
     OverlayParams watermark;
     watermark.kind = kWatermarkOverlay;
+    watermark.jobCache = overlayCache_;
     HRESULT result = ReadPageWatermark(document, &watermark.watermark);
     if (FAILED(result)) return result;
     watermark.chosenItem = ChooseWatermarkItem(watermark.watermark, pageNumber);
@@ -62,6 +63,7 @@ HRESULT PrepSettings::ReadPageSettings(IXMLDOMDocument2* ticket, UINT pageNumber
     ReadJobIdentity(&headerFooter, &jobId);
     headerFooter.jobTime = ReadJobTime(headerFooter.printerHandle, jobId);
     headerFooter.propertyBag = propertyBag_;
+    headerFooter.jobCache = overlayCache_;
 
     MediaSizeSettings media;
     result = ReadMediaSize(document, &media);
