@@ -7,6 +7,7 @@
 
 #include "kx/hresult_error.h"
 #include "kx/scoped_variant.h"
+#include "kx/wide_format.h"
 #include "securitybaseapi.h"
 #include "text_template.h"
 #include "winbase.h"
@@ -282,6 +283,23 @@ HRESULT ComposeHeaderFooter(const OverlayParams& params, std::u16string* text) {
   return S_OK;
 }
 
+// Everything a line is made of; the job's property bag and language library do not change.
+std::u16string LineKey(const OverlayParams& params) {
+  const HeaderFooterSettings& line = params.headerFooter;
+  const SYSTEMTIME& time = params.jobTime;
+  std::u16string key =
+      WideFormat(u"%d %d %d %p %p %u %u %u %u %u %u %u", line.dateFormat, line.timeFormat,
+                 line.idPrint, params.printerHandle, params.userToken, time.wYear, time.wMonth,
+                 time.wDayOfWeek, time.wDay, time.wHour, time.wMinute, time.wSecond);
+  for (const std::u16string* text :
+       {&line.dateTemplate, &line.dateCodes, &line.timeTemplate, &line.timeCodes, &line.customName,
+        &params.jobInfo.defaultUserName}) {
+    key += u'\x1F';
+    key += *text;
+  }
+  return key;
+}
+
 }  // namespace
 
 HRESULT ComposeOverlayText(const OverlayParams& params, std::u16string* text) {
@@ -290,7 +308,17 @@ HRESULT ComposeOverlayText(const OverlayParams& params, std::u16string* text) {
     *text = params.chosenItem.text;
     return S_OK;
   }
-  return HResultBoundary([&] { return ComposeHeaderFooter(params, text); });
+  return HResultBoundary([&] {
+    TextMemo* memo = params.jobCache ? &params.jobCache->composedLines : nullptr;
+    const std::u16string key = memo ? LineKey(params) : std::u16string();
+    if (const std::u16string* composed = memo ? memo->Find(key) : nullptr) {
+      *text = *composed;
+      return S_OK;
+    }
+    const HRESULT hr = ComposeHeaderFooter(params, text);
+    if (SUCCEEDED(hr) && memo) memo->Remember(key, *text);
+    return hr;
+  });
 }
 
 }  // namespace kx

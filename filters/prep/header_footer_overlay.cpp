@@ -1,6 +1,7 @@
 #include "header_footer_overlay.h"
 
 #include "kx/hresult_error.h"
+#include "kx/unique_bstr.h"
 #include "kx/wide_format.h"
 #include "overlay_markup.h"
 
@@ -62,53 +63,90 @@ HRESULT HeaderFooterOverlay::AppendGlyphs(IXMLDOMElement* canvas, const std::u16
   return S_OK;
 }
 
+std::u16string HeaderFooterOverlay::MarkupKey(const float pageSize[2],
+                                              const float imageableArea[4]) const {
+  const HeaderFooterSettings& line = params_.headerFooter;
+  std::u16string key = WideFormat(
+      u"%a %a %a %a %a %a %d %d %d %d %d %d %d %d %d %d %d", pageSize[0], pageSize[1],
+      imageableArea[0], imageableArea[1], imageableArea[2], imageableArea[3], line.positionX,
+      line.positionY, line.background, line.italic, line.bold, line.underline, line.strikeout,
+      line.fontSize, line.fontColor, line.backgroundColor, line.characterSet);
+  for (const std::u16string* text : {&font_.Text(), &line.fontName, &resourceUri_}) {
+    key += u'\x1F';
+    key += *text;
+  }
+  return key;
+}
+
+HRESULT HeaderFooterOverlay::GetMarkup(BSTR* text, BOOL behind) {
+  if (remembered_.empty() || behind) return Overlay::GetMarkup(text, behind);
+  if (!text) return E_POINTER;
+  *text = SysAllocStringLen(remembered_.data(), static_cast<UINT>(remembered_.size()));
+  return *text ? S_OK : E_OUTOFMEMORY;
+}
+
 HRESULT HeaderFooterOverlay::Draw(const float pageSize[2], const float imageableArea[4]) {
   if (!document_ || resourceUri_.empty()) return E_PENDING;
   if (!pageSize || !imageableArea) return E_POINTER;
   return HResultBoundary([&] {
-    const HeaderFooterSettings& settings = params_.headerFooter;
-    // The line as measured: composing it again gives the same text.
-    const std::u16string& text = font_.Text();
-
-    const int em = MulDiv(settings.fontSize, 96, 72);
-    // Italic letters lean out of the measured box.
-    const int width = font_.TextExtent().cx + (settings.italic ? em / 2 : 0);
-    const float x = imageableArea[0];
-    const float y = imageableArea[1];
-    float left = x;
-    if (settings.positionX == kLineCenter)
-      left = (pageSize[0] - static_cast<float>(width)) * 0.5f;
-    else if (settings.positionX == kLineRight)
-      left = x + imageableArea[2] - static_cast<float>(width);
-    const float right = left + static_cast<float>(width);
-    const TEXTMETRICW& metrics = font_.TextMetrics();
-    const float ascent = static_cast<float>(metrics.tmAscent);
-    const float descent = static_cast<float>(metrics.tmDescent);
-    const float baseline =
-        settings.positionY == kLineTop ? y + ascent : y + imageableArea[3] - descent;
-
-    ComPtr<IXMLDOMElement> canvas;
-    HRESULT hr = CreateMarkupElement(document_.Get(), u"Canvas", {}, &canvas);
-    const std::u16string textFill = MarkupColor(settings.fontColor);
-    if (SUCCEEDED(hr) && settings.background == 1) {
-      hr = AppendRectangle(canvas.Get(), left, baseline - ascent, right, baseline + descent,
-                           MarkupColor(settings.backgroundColor), true);
+    remembered_.clear();
+    TextMemo* memo = params_.jobCache ? &params_.jobCache->drawnLines : nullptr;
+    const std::u16string key = memo ? MarkupKey(pageSize, imageableArea) : std::u16string();
+    if (const std::u16string* drawn = memo ? memo->Find(key) : nullptr) {
+      remembered_ = *drawn;
+      return S_OK;
     }
-    const float emSize = static_cast<float>(em);
-    const LineMetrics& lines = font_.Lines();
-    const std::pair<int, std::pair<float, float>> strokes[] = {
-        {settings.underline, {lines.underlinePosition, lines.underlineThickness}},
-        {settings.strikeout, {lines.strikeoutPosition, lines.strikeoutThickness}}};
-    for (const auto& [on, stroke] : strokes) {
-      if (FAILED(hr) || !on) continue;
-      const float top = baseline - stroke.first * emSize;
-      hr = AppendRectangle(canvas.Get(), left, top, right, top + stroke.second * emSize, textFill,
-                           false);
-    }
-    if (SUCCEEDED(hr)) hr = AppendGlyphs(canvas.Get(), text, left, baseline);
-    if (SUCCEEDED(hr)) front_ = canvas;
+    HRESULT hr = DrawFragment(pageSize, imageableArea);
+    UniqueBstr markup;
+    if (SUCCEEDED(hr) && memo) hr = front_->get_xml(markup.ResetAndGetAddressOf());
+    if (SUCCEEDED(hr) && memo) memo->Remember(key, std::u16string(markup.View()));
     return hr;
   });
+}
+
+HRESULT HeaderFooterOverlay::DrawFragment(const float pageSize[2], const float imageableArea[4]) {
+  const HeaderFooterSettings& settings = params_.headerFooter;
+  // The line as measured: composing it again gives the same text.
+  const std::u16string& text = font_.Text();
+
+  const int em = MulDiv(settings.fontSize, 96, 72);
+  // Italic letters lean out of the measured box.
+  const int width = font_.TextExtent().cx + (settings.italic ? em / 2 : 0);
+  const float x = imageableArea[0];
+  const float y = imageableArea[1];
+  float left = x;
+  if (settings.positionX == kLineCenter)
+    left = (pageSize[0] - static_cast<float>(width)) * 0.5f;
+  else if (settings.positionX == kLineRight)
+    left = x + imageableArea[2] - static_cast<float>(width);
+  const float right = left + static_cast<float>(width);
+  const TEXTMETRICW& metrics = font_.TextMetrics();
+  const float ascent = static_cast<float>(metrics.tmAscent);
+  const float descent = static_cast<float>(metrics.tmDescent);
+  const float baseline =
+      settings.positionY == kLineTop ? y + ascent : y + imageableArea[3] - descent;
+
+  ComPtr<IXMLDOMElement> canvas;
+  HRESULT hr = CreateMarkupElement(document_.Get(), u"Canvas", {}, &canvas);
+  const std::u16string textFill = MarkupColor(settings.fontColor);
+  if (SUCCEEDED(hr) && settings.background == 1) {
+    hr = AppendRectangle(canvas.Get(), left, baseline - ascent, right, baseline + descent,
+                         MarkupColor(settings.backgroundColor), true);
+  }
+  const float emSize = static_cast<float>(em);
+  const LineMetrics& lines = font_.Lines();
+  const std::pair<int, std::pair<float, float>> strokes[] = {
+      {settings.underline, {lines.underlinePosition, lines.underlineThickness}},
+      {settings.strikeout, {lines.strikeoutPosition, lines.strikeoutThickness}}};
+  for (const auto& [on, stroke] : strokes) {
+    if (FAILED(hr) || !on) continue;
+    const float top = baseline - stroke.first * emSize;
+    hr = AppendRectangle(canvas.Get(), left, top, right, top + stroke.second * emSize, textFill,
+                         false);
+  }
+  if (SUCCEEDED(hr)) hr = AppendGlyphs(canvas.Get(), text, left, baseline);
+  if (SUCCEEDED(hr)) front_ = canvas;
+  return hr;
 }
 
 }  // namespace kx

@@ -17,6 +17,8 @@ class HeaderFooterOverlay final : public Overlay {
       : HeaderFooterOverlay(params, std::make_unique<FontResource>(params)) {}
 
   HRESULT Draw(const float pageSize[2], const float imageableArea[4]) override;
+  // The markup as drawn, or as drawn on an earlier page of the job with the same line.
+  HRESULT GetMarkup(BSTR* text, BOOL behind) override;
 
  private:
   HeaderFooterOverlay(const OverlayParams& params, std::unique_ptr<FontResource> font)
@@ -29,7 +31,12 @@ class HeaderFooterOverlay final : public Overlay {
   HRESULT AppendGlyphs(IXMLDOMElement* canvas, const std::u16string& text, float left,
                        float baseline);
 
+  // Everything the markup is drawn from.
+  std::u16string MarkupKey(const float pageSize[2], const float imageableArea[4]) const;
+  HRESULT DrawFragment(const float pageSize[2], const float imageableArea[4]);
+
   FontResource& font_;
+  std::u16string remembered_;  // the markup of an earlier page; empty when drawn here
 };
 
 }  // namespace kx

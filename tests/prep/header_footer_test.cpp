@@ -398,6 +398,29 @@ TEST_F(HeaderFooterDraw, PutsARightAlignedBottomLineOnItsBoxWithItsStrokes) {
   EXPECT_EQ(Count(markup, "Indices"), 1) << "only the pair has Indices";
 }
 
+TEST_F(HeaderFooterDraw, LaterPagesOfAJobTakeTheLineAsComposedAndDrawnBefore) {
+  OverlayJobCache job;
+  OverlayParams params = Line(u"%d/%02d", u"md", u"", u"");
+  params.headerFooter.underline = 1;
+  params.jobCache = &job;
+  const float area[4] = {24, 24, 768, 1008};
+  HeaderFooterOverlay first(params);
+  const std::string drawn = Markup(first, area);
+  HeaderFooterOverlay second(params);
+  EXPECT_EQ(Markup(second, area), drawn);
+  EXPECT_THAT(drawn, HasSubstr("UnicodeString=\"/\""));
+
+  // What the line is made of changes it: another time, another place.
+  params.jobTime.wMonth = 11;
+  HeaderFooterOverlay later(params);
+  EXPECT_EQ(Count(Markup(later, area), "<Glyphs"), 5) << "11/05";
+  const float wider[4] = {0, 24, 816, 1008};
+  HeaderFooterOverlay moved(params);
+  const std::string movedMarkup = Markup(moved, wider);
+  EXPECT_NE(movedMarkup, drawn);
+  EXPECT_EQ(Count(drawn, "<Glyphs"), 4) << "3/05";
+}
+
 TEST_F(HeaderFooterDraw, WaitsForItsFontPart) {
   HeaderFooterOverlay overlay(Custom(u"x"));
   const float size[2] = {816, 1056};
