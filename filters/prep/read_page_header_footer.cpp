@@ -2,6 +2,7 @@
 
 #include "feature_record_support.h"
 #include "kx/hresult_error.h"
+#include "property_group.h"
 
 namespace kx {
 namespace {
@@ -63,21 +64,12 @@ void ReadFormat(const PrintTicketDocument& ticket, std::u16string_view subFeatur
 using IntField = int HeaderFooterSettings::*;
 
 // The font values in the order they are read; the first missing one ends the group.
-void ReadFontSettings(const PrintTicketDocument& ticket, HeaderFooterSettings* settings) {
-  const std::u16string& prefix = ticket.PrivatePrefix();
-  const auto path = [&](std::u16string_view name, std::u16string* out) {
-    TicketQuery query = ticket.NewQuery();
-    HRESULT hr = query.AddProperty(prefix, u"FontSettings");
-    if (SUCCEEDED(hr)) hr = query.AddProperty(prefix, name);
-    if (SUCCEEDED(hr)) *out = query.Path();
-    return hr;
-  };
-  std::u16string query;
+void ReadFontSettings(const PropertyGroup& fonts, HeaderFooterSettings* settings) {
   std::u16string fontName;
-  if (FAILED(path(u"FontName", &query)) || FAILED(ticket.GetValue(query, &fontName))) return;
+  if (FAILED(fonts.Read(u"FontName", &fontName))) return;
   settings->fontName = std::move(fontName);
   int charset = 0;
-  if (FAILED(path(u"FontCharSet", &query)) || FAILED(ticket.GetValueInt(query, &charset))) return;
+  if (FAILED(fonts.ReadInt(u"FontCharSet", &charset))) return;
   settings->characterSet = static_cast<std::uint8_t>(charset & 0xFF);
   const std::pair<std::u16string_view, IntField> numbers[] = {
       {u"FontItalicStyle", &HeaderFooterSettings::italic},
@@ -88,7 +80,7 @@ void ReadFontSettings(const PrintTicketDocument& ticket, HeaderFooterSettings* s
       {u"FontColor", &HeaderFooterSettings::fontColor}};
   for (const auto& [name, field] : numbers) {
     int value = 0;
-    if (FAILED(path(name, &query)) || FAILED(ticket.GetValueInt(query, &value))) return;
+    if (FAILED(fonts.ReadInt(name, &value))) return;
     settings->*field = value;
   }
 }
@@ -117,8 +109,8 @@ HRESULT ReadPageHeaderFooter(const PrintTicketDocument& ticket, HeaderFooterSett
 
     const HRESULT hr = PrivatePropertyExists(ticket, u"PageHeaderFooterData");
     if (FAILED(hr)) return IsAbsent(hr) ? S_OK : hr;
-    if (SUCCEEDED(PrivatePropertyExists(ticket, u"FontSettings")))
-      ReadFontSettings(ticket, settings);
+    if (const PropertyGroup fonts(ticket, u"FontSettings"); fonts.Found())
+      ReadFontSettings(fonts, settings);
     std::u16string customName;
     if (SUCCEEDED(ReadPrivateValue(ticket, u"IDPrintCustomName", &customName)))
       settings->customName = std::move(customName);
