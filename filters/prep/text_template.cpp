@@ -79,14 +79,14 @@ bool FormatTextTemplate(std::u16string_view pattern, const TemplateArguments& ar
   try {
     for (const Piece& piece : *pieces) {
       // Each conversion is formatted alone with the one argument it was checked against.
-      const std::u16string spec(piece.text);
+      const std::u16string format(piece.text);
       if (piece.argument < 0) {
-        result += WideFormat(spec.c_str());
+        result += WideFormat(format.c_str());
         continue;
       }
       const TemplateArgument& argument = arguments[static_cast<std::size_t>(piece.argument)];
-      result += argument.isName ? WideFormat(spec.c_str(), argument.name.c_str())
-                                : WideFormat(spec.c_str(), argument.number);
+      result += argument.isName ? WideFormat(format.c_str(), argument.name.c_str())
+                                : WideFormat(format.c_str(), argument.number);
     }
   } catch (...) {
     return false;
