@@ -65,6 +65,8 @@ class PrintTicketDocument {
   HRESULT GetAttribute(IXMLDOMNode* node, std::u16string_view name, std::u16string* text) const;
   // The Value of a Property or ScoredProperty, following a ParameterRef to its ParameterInit.
   HRESULT GetValue(std::u16string_view path, std::u16string* text) const;
+  // The same for a Property or ScoredProperty element already selected.
+  HRESULT GetNodeValue(IXMLDOMNode* node, std::u16string* text) const;
   HRESULT GetValueInt(std::u16string_view path, int* value) const;
   HRESULT GetScoredPropertyValue(std::u16string_view featureName,
                                  std::u16string_view scoredPropertyName,

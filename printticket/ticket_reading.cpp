@@ -120,11 +120,17 @@ HRESULT PrintTicketDocument::GetSubFeatureOption(std::u16string_view featurePref
 HRESULT PrintTicketDocument::GetValue(std::u16string_view path, std::u16string* text) const {
   if (!text) return E_POINTER;
   text->clear();
-  return HResultBoundary([&] {
-    ComPtr<IXMLDOMNode> node;
-    HRESULT hr = SelectNode(path, &node);
-    if (hr != S_OK) return hr == S_FALSE ? kElementNotFound : hr;
+  ComPtr<IXMLDOMNode> node;
+  const HRESULT hr = SelectNode(path, &node);
+  if (hr != S_OK) return hr == S_FALSE ? kElementNotFound : hr;
+  return GetNodeValue(node.Get(), text);
+}
 
+HRESULT PrintTicketDocument::GetNodeValue(IXMLDOMNode* node, std::u16string* text) const {
+  if (!node || !text) return E_POINTER;
+  text->clear();
+  return HResultBoundary([&] {
+    HRESULT hr = S_OK;
     ComPtr<IXMLDOMNode> child;
     hr = node->selectSingleNode(NewBstr(frameworkPrefix_ + u"Value").Get(),
                                 child.ReleaseAndGetAddressOf());

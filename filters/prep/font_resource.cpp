@@ -54,7 +54,24 @@ void FontResource::ReleaseFont() {
     DeleteObject(font_);
     font_ = nullptr;
   }
-  fontData_.clear();
+  fontData_.reset();
+}
+
+const std::vector<std::uint8_t>& FontResource::FontData() const {
+  static const std::vector<std::uint8_t> none;
+  return fontData_ ? *fontData_ : none;
+}
+
+bool FontResource::TakeRemembered(const MeasuredTextMemo::Key& key) {
+  const MeasuredText* measured =
+      params_.jobCache ? params_.jobCache->measuredTexts.Find(key) : nullptr;
+  if (!measured) return false;
+  textExtent_ = measured->extent;
+  textMetrics_ = measured->metrics;
+  advances_ = measured->advances;
+  fontData_ = measured->fontData;
+  lineMetrics_ = measured->lines;
+  return true;
 }
 
 FontResource::Style FontResource::TextStyle() const {
@@ -83,6 +100,12 @@ HRESULT FontResource::MeasureText() {
   HRESULT hr = ComposeOverlayText(params_, &text);
   if (FAILED(hr)) return hr;
   if (faceName_.empty() || faceName_.size() >= LF_FACESIZE) return E_INVALIDARG;
+  const MeasuredTextMemo::Key key{faceName_,  style.size,    style.italic,
+                                  style.bold, style.charset, text};
+  if (TakeRemembered(key)) {
+    text_ = std::move(text);
+    return S_OK;
+  }
 
   LOGFONTW logFont{};
   logFont.lfHeight = -MulDiv(style.size, GetDeviceCaps(dc_, LOGPIXELSY), 72);
@@ -116,11 +139,18 @@ HRESULT FontResource::MeasureText() {
   logFont.lfWeight = FW_NORMAL;
   logFont.lfItalic = 0;
   hr = SelectFont(logFont);
-  return SUCCEEDED(hr) ? LoadFontData() : hr;
+  if (SUCCEEDED(hr)) hr = LoadFontData();
+  if (FAILED(hr)) return hr;
+  text_ = std::move(text);
+  if (params_.jobCache) {
+    params_.jobCache->measuredTexts.Remember(
+        key, {textExtent_, textMetrics_, advances_, fontData_, lineMetrics_});
+  }
+  return S_OK;
 }
 
 HRESULT FontResource::LoadFontData() {
-  fontData_.clear();
+  fontData_.reset();
   DWORD size = GetFontData(dc_, kCollectionTable, 0, nullptr, 0);
   const bool collection = size != 0 && size != GDI_ERROR;
   if (!collection) {
@@ -132,12 +162,13 @@ HRESULT FontResource::LoadFontData() {
     return LastErrorResult();
   }
   if (collection) {
-    HRESULT hr = ExtractCollectionFont(bytes, faceName_, &fontData_);
+    std::vector<std::uint8_t> font;
+    HRESULT hr = ExtractCollectionFont(bytes, faceName_, &font);
     if (FAILED(hr)) return hr;
-  } else {
-    fontData_ = std::move(bytes);
+    bytes = std::move(font);
   }
-  ReadLineMetrics(fontData_);
+  fontData_ = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+  ReadLineMetrics(*fontData_);
   return S_OK;
 }
 
@@ -147,12 +178,13 @@ int FontResource::FindGlyphIndex(std::u16string_view character, std::uint32_t* i
   if (IsHighSurrogate(character[0]) && character.size() > 1) {
     codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (character[1] - 0xDC00);
   }
-  if (fontData_.empty()) return 0;
-  return FindFormat12Glyph(fontData_, codePoint, index) ? 1 : 0;
+  if (FontData().empty()) return 0;
+  return FindFormat12Glyph(FontData(), codePoint, index) ? 1 : 0;
 }
 
 HRESULT FontResource::WritePart(IUnknown* part, IPrintWriteStream* stream) {
-  if (fontData_.empty()) return E_POINTER;
+  const std::vector<std::uint8_t>& data = FontData();
+  if (data.empty()) return E_POINTER;
   if (!part || !stream) return E_POINTER;
   ComPtr<IPartFont> font;
   if (FAILED(part->QueryInterface(IID_IPartFont, font.ReleaseAndGetVoidAddressOf()))) {
@@ -163,7 +195,7 @@ HRESULT FontResource::WritePart(IUnknown* part, IPrintWriteStream* stream) {
   HRESULT hr = font->SetFontContent(contentType.Get());
   if (SUCCEEDED(hr)) hr = font->SetFontOptions(Font_Obfusticate);
   if (FAILED(hr)) return hr;
-  return WriteChunked(stream, fontData_.data(), static_cast<ULONG>(fontData_.size()), nullptr);
+  return WriteChunked(stream, data.data(), static_cast<ULONG>(data.size()), nullptr);
 }
 
 HRESULT FontResource::GetResourceKey(std::u16string* key) {

@@ -6,10 +6,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "font_tables.h"
+#include "measured_text_memo.h"
 #include "overlay_params.h"
 #include "overlay_resource.h"
 #include "wingdi.h"
@@ -35,11 +37,13 @@ class FontResource : public OverlayResource {
   // character: one UTF-16 unit or a surrogate pair. 1 when the glyph is found, else 0.
   int FindGlyphIndex(std::u16string_view character, std::uint32_t* index) const;
 
+  // The text as composed and measured.
+  const std::u16string& Text() const { return text_; }
   const SIZE& TextExtent() const { return textExtent_; }
   const TEXTMETRICW& TextMetrics() const { return textMetrics_; }
   // One advance per character position (a surrogate pair is one position).
   const std::vector<std::int32_t>& Advances() const { return advances_; }
-  const std::vector<std::uint8_t>& FontData() const { return fontData_; }
+  const std::vector<std::uint8_t>& FontData() const;
   const LineMetrics& Lines() const { return lineMetrics_; }
   const std::u16string& FaceName() const { return faceName_; }
 
@@ -49,6 +53,8 @@ class FontResource : public OverlayResource {
     BYTE charset;
   };
   Style TextStyle() const;
+  // The measurements of the job's memo for this text, when it has them.
+  bool TakeRemembered(const MeasuredTextMemo::Key& key);
   // Creates the font and selects it, deleting the one selected before.
   HRESULT SelectFont(const LOGFONTW& logFont);
   void ReleaseFont();
@@ -58,11 +64,12 @@ class FontResource : public OverlayResource {
   HGDIOBJ previous_ = nullptr;
   std::u16string faceName_;
   OverlayParams params_;
+  std::u16string text_;
   SIZE textExtent_{};
   TEXTMETRICW textMetrics_{};
   GUID guid_{};
   std::vector<std::int32_t> advances_;
-  std::vector<std::uint8_t> fontData_;
+  std::shared_ptr<const std::vector<std::uint8_t>> fontData_;
   LineMetrics lineMetrics_;
 };
 

@@ -1,6 +1,5 @@
 // HeaderFooterSettings: the header/footer line a ticket asks for (PageHeaderFooter and the
-// driver's PageHeaderFooterData), a plain value. Its reader and the drawing come with the
-// header/footer overlay; the flow reads which parts of the line are on.
+// driver's PageHeaderFooterData), a plain value, read by ReadPageHeaderFooter.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +11,9 @@ namespace kx {
 inline constexpr int kDateTimeNone = 8;
 // ID print indexes.
 enum : int { kIdUserName = 0, kIdCustom = 1, kIdNone = 2 };
+// Positions of the line.
+enum : int { kLineLeft = 0, kLineCenter = 1, kLineRight = 2 };
+enum : int { kLineTop = 0, kLineBottom = 1 };
 
 struct HeaderFooterSettings {
   int headerFooter = 0;  // PageHeaderFooter: 0 Off, 1 On

@@ -1,6 +1,7 @@
 #include "overlay_factory.h"
 
 #include "bitmap_watermark_overlay.h"
+#include "header_footer_overlay.h"
 #include "text_watermark_overlay.h"
 
 namespace kx {
@@ -10,6 +11,8 @@ std::unique_ptr<Overlay> CreateOverlay(const OverlayParams& params, int kind) {
     return std::make_unique<TextWatermarkOverlay>(params);
   if (params.kind == kWatermarkOverlay && kind == kDrawsBitmap)
     return std::make_unique<BitmapWatermarkOverlay>(params);
+  if (params.kind == kHeaderFooterOverlay && kind == kDrawsText)
+    return std::make_unique<HeaderFooterOverlay>(params);
   return nullptr;
 }
 

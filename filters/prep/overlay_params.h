@@ -6,6 +6,7 @@
 #include "header_footer_settings.h"
 #include "job_info_settings.h"
 #include "kx/com_ptr.h"
+#include "overlay_job_cache.h"
 #include "scaling_settings.h"
 #include "watermark_settings.h"
 #include "winbase.h"
@@ -27,6 +28,8 @@ struct OverlayParams {
   JobInfoSettings jobInfo;
   SYSTEMTIME jobTime{};  // local
   ComPtr<IPrintPipelinePropertyBag> propertyBag;
+  // The job's libraries and measured texts (borrowed); null: loaded and measured at each use.
+  OverlayJobCache* jobCache = nullptr;
 };
 
 // kDrawsNothing, kDrawsText or kDrawsBitmap; E_POINTER without params.

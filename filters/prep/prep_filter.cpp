@@ -65,7 +65,7 @@ HRESULT PrepFilter::OnFixedPage(IFixedPage* page) {
   if (FAILED(hr)) return hr;
 
   PrepSettings settings(ticketManager_, privateNamespace_.View(), propertyBag_.Get(),
-                        imageableAreas_);
+                        imageableAreas_, &overlayCache_);
   BOOL changed = FALSE;
   hr = settings.ReadPageSettings(ticket, pageCount_);
   if (SUCCEEDED(hr)) hr = settings.PrepareScaling(ticket, &changed);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "imageable_area_memo.h"
+#include "overlay_job_cache.h"
 #include "resource_part_cache.h"
 #include "xps_filter_base.h"
 
@@ -31,6 +32,7 @@ class PrepFilter : public XpsFilterBase {
 
   ResourcePartCache resourceParts_;
   ImageableAreaMemo imageableAreas_;
+  OverlayJobCache overlayCache_;
 };
 
 }  // namespace kx

@@ -6,6 +6,7 @@
 #include "kx/scoped_variant.h"
 #include "overlay_factory.h"
 #include "print_schema.h"
+#include "read_page_header_footer.h"
 #include "read_page_watermark.h"
 
 namespace kx {
@@ -43,6 +44,7 @@ HRESULT PrepSettings::ReadPageSettings(IXMLDOMDocument2* ticket, UINT pageNumber
     const PrintTicketDocument document(TicketRoot::PrintTicket, privateNamespace_, ticket);
     OverlayParams watermark;
     watermark.kind = kWatermarkOverlay;
+    watermark.jobCache = overlayCache_;
     HRESULT result = ReadPageWatermark(document, &watermark.watermark);
     if (FAILED(result)) return result;
     watermark.chosenItem = ChooseWatermarkItem(watermark.watermark, pageNumber);
@@ -52,7 +54,8 @@ HRESULT PrepSettings::ReadPageSettings(IXMLDOMDocument2* ticket, UINT pageNumber
 
     OverlayParams headerFooter;
     headerFooter.kind = kHeaderFooterOverlay;
-    result = ReadPageScaling(document, &headerFooter.scaling);
+    result = ReadPageHeaderFooter(document, &headerFooter.headerFooter);
+    if (SUCCEEDED(result)) result = ReadPageScaling(document, &headerFooter.scaling);
     if (SUCCEEDED(result)) result = ReadJobInfo(document, &headerFooter.jobInfo);
     if (FAILED(result)) return result;
 
@@ -60,6 +63,7 @@ HRESULT PrepSettings::ReadPageSettings(IXMLDOMDocument2* ticket, UINT pageNumber
     ReadJobIdentity(&headerFooter, &jobId);
     headerFooter.jobTime = ReadJobTime(headerFooter.printerHandle, jobId);
     headerFooter.propertyBag = propertyBag_;
+    headerFooter.jobCache = overlayCache_;
 
     MediaSizeSettings media;
     result = ReadMediaSize(document, &media);

@@ -21,12 +21,15 @@ namespace kx {
 class PrepSettings {
  public:
   // The memo is the job's: the device's imageable areas already asked for.
+  // The cache, when given, is the job's: overlays keep their libraries and measurements in it.
   PrepSettings(PrintTicketManager& ticketManager, std::u16string_view privateNamespace,
-               IPrintPipelinePropertyBag* propertyBag, ImageableAreaMemo& imageableAreas)
+               IPrintPipelinePropertyBag* propertyBag, ImageableAreaMemo& imageableAreas,
+               OverlayJobCache* overlayCache = nullptr)
       : ticketManager_(ticketManager),
         privateNamespace_(privateNamespace),
         propertyBag_(propertyBag),
-        imageableAreas_(imageableAreas) {}
+        imageableAreas_(imageableAreas),
+        overlayCache_(overlayCache) {}
 
   // Reads the overlays' settings, the job's time and identity and the imageable area for the
   // page of that number (from 1). Absent settings are no failure.
@@ -58,6 +61,7 @@ class PrepSettings {
   std::u16string privateNamespace_;
   ComPtr<IPrintPipelinePropertyBag> propertyBag_;
   ImageableAreaMemo& imageableAreas_;
+  OverlayJobCache* overlayCache_;
   std::unique_ptr<PageScaler> scaler_;
   std::unique_ptr<Overlay> watermark_;
   std::unique_ptr<Overlay> headerFooter_;

@@ -2,6 +2,7 @@
 
 #include "feature_record_support.h"
 #include "kx/hresult_error.h"
+#include "property_group.h"
 
 namespace kx {
 namespace {
@@ -52,18 +53,12 @@ const Member kMembers[] = {
      }},
 };
 
-void ReadGroup(const PrintTicketDocument& ticket, std::u16string_view group, WatermarkItem* item) {
-  const std::u16string& prefix = ticket.PrivatePrefix();
+void ReadGroup(const PropertyGroup& group, WatermarkItem* item) {
   for (const Member& member : kMembers) {
-    TicketQuery query = ticket.NewQuery();
     std::u16string text;
     int number = 0;
-    HRESULT hr = query.AddProperty(prefix, group);
-    if (SUCCEEDED(hr)) hr = query.AddProperty(prefix, member.name);
-    if (SUCCEEDED(hr)) {
-      hr = member.kind == Kind::Integer ? ticket.GetValueInt(query.Path(), &number)
-                                        : ticket.GetValue(query.Path(), &text);
-    }
+    const HRESULT hr = member.kind == Kind::Integer ? group.ReadInt(member.name, &number)
+                                                    : group.Read(member.name, &text);
     if (FAILED(hr)) return;
     member.store(*item, std::move(text), number);
   }
@@ -100,8 +95,8 @@ HRESULT ReadPageWatermark(const PrintTicketDocument& ticket, PageWatermarkSettin
         {u"CustomWatermarkSettingsFirst", &PageWatermarkSettings::customFirst},
         {u"CustomWatermarkSettingsOther", &PageWatermarkSettings::customOther}};
     for (const auto& [name, item] : groups) {
-      if (SUCCEEDED(PrivatePropertyExists(ticket, name)))
-        ReadGroup(ticket, name, &(settings->*item));
+      if (const PropertyGroup group(ticket, name); group.Found())
+        ReadGroup(group, &(settings->*item));
     }
     return S_OK;
   });

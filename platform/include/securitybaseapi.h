@@ -1,3 +1,5 @@
+// Security services.
+//
 // File security descriptors, as far as the filters set them: a descriptor whose DACL decides
 // who may use a file. Linux files carry permission bits instead of access lists, so only two
 // DACLs are understood:
@@ -5,6 +7,10 @@
 // - an empty DACL (a list with no entries): nobody but the file's owner, who on this platform
 //   keeps reading and writing its own file (mode 0600).
 // Entries in a list are not supported (ERROR_NOT_SUPPORTED).
+//
+// The user a thread runs for. A token is the kx::UserToken the pipeline
+// hands the filters ("UserSecurityToken"); impersonating it makes that user the thread's user
+// for GetUserNameW until RevertToSelf. No privileges change: the process keeps its own.
 #pragma once
 
 #include "windef.h"
@@ -40,6 +46,8 @@ struct SECURITY_DESCRIPTOR {
 };
 using PSECURITY_DESCRIPTOR = void*;
 
+inline constexpr DWORD UNLEN = 256;  // longest user name, without the terminator
+
 extern "C" {
 BOOL InitializeSecurityDescriptor(PSECURITY_DESCRIPTOR pSecurityDescriptor, DWORD dwRevision);
 // bDaclPresent FALSE removes the DACL; a present one may be null (see above).
@@ -51,4 +59,12 @@ BOOL InitializeAcl(PACL pAcl, DWORD nAclLength, DWORD dwAclRevision);
 // permission bits as described above. A file that does not exist gives ERROR_FILE_NOT_FOUND.
 BOOL SetFileSecurityW(LPCWSTR lpFileName, SECURITY_INFORMATION SecurityInformation,
                       PSECURITY_DESCRIPTOR pSecurityDescriptor);
+// The calling thread acts for the token's user. ERROR_INVALID_HANDLE for a null token.
+BOOL ImpersonateLoggedOnUser(HANDLE hToken);
+// Ends the calling thread's impersonation; TRUE also when there was none.
+BOOL RevertToSelf();
+// The name of the thread's user (the impersonated one, else the process's), terminated.
+// *pcbBuffer is in characters and includes the terminator, on success and when the buffer is
+// too small (ERROR_INSUFFICIENT_BUFFER); ERROR_NONE_MAPPED when the user has no name.
+BOOL GetUserNameW(LPWSTR lpBuffer, DWORD* pcbBuffer);
 }

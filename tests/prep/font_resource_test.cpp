@@ -222,6 +222,27 @@ TEST(FontResource, MeasuresEachCharacterPositionAndTheWholeText) {
   EXPECT_EQ(resource.GetResourceKey(nullptr), E_POINTER);
 }
 
+TEST(FontResource, MeasuresATextOncePerJob) {
+  OverlayJobCache job;
+  OverlayParams params = Watermark(u"CONFIDENTIAL");
+  params.jobCache = &job;
+  FontResource first(params);
+  FontResource second(params);
+  EXPECT_EQ(&second.FontData(), &first.FontData()) << "the bytes read once";
+  EXPECT_EQ(second.Advances(), first.Advances());
+  EXPECT_EQ(second.TextExtent().cx, first.TextExtent().cx);
+  EXPECT_EQ(second.TextMetrics().tmAscent, first.TextMetrics().tmAscent);
+  EXPECT_EQ(second.Text(), u"CONFIDENTIAL");
+
+  // Another text, or the same in another size, is measured for itself.
+  OverlayParams other = params;
+  other.chosenItem.text = u"DRAFT";
+  EXPECT_LT(FontResource(other).TextExtent().cx, first.TextExtent().cx);
+  other = params;
+  other.chosenItem.fontSize = 36;
+  EXPECT_LT(FontResource(other).TextExtent().cx, first.TextExtent().cx);
+}
+
 TEST(FontResource, EmbedsTheRegularFaceForBoldAndItalicText) {
   FontResource regular(Watermark(u"CONFIDENTIAL"));
   OverlayParams styled = Watermark(u"CONFIDENTIAL");

@@ -7,9 +7,13 @@
 #include <sstream>
 
 #include "com_apartment_test.h"
+#include "kx/spooler_control.h"
 #include "kx/utf16.h"
 #include "memory_streams.h"
+#include "property_bag.h"
+#include "read_page_header_footer.h"
 #include "ticket_fixture.h"
+#include "winspool.h"
 
 namespace kx {
 namespace {
@@ -91,6 +95,44 @@ TEST_F(PrepSettingsTest, AnUnknownRequestIsStillReplacedByTheNeutralOne) {
   EXPECT_FALSE(settings.ScalingActive());
   EXPECT_NE(Utf16ToUtf8(test::DomXml(ticket)).find("<psf:Option name=\"psk:None\"/>"),
             std::string::npos);
+}
+
+TEST_F(PrepSettingsTest, TheHeaderFooterSurvivesTheMergeAndGetsItsOverlay) {
+  IXMLDOMDocument2* ticket = PageTicket(
+      u"<psf:Feature name=\"kx:PageHeaderFooter\"><psf:Option name=\"kx:On\"/><psf:Feature "
+      u"name=\"kx:IDPrint\"><psf:Option name=\"kx:Custom\"/></psf:Feature><psf:Feature "
+      u"name=\"kx:PositionY\"><psf:Option name=\"kx:Top\"/></psf:Feature></psf:Feature>"
+      u"<psf:Property name=\"kx:PageHeaderFooterData\"><psf:Property "
+      u"name=\"kx:IDPrintCustomName\"><psf:Value xsi:type=\"xsd:string\">Draft</psf:Value>"
+      u"</psf:Property></psf:Property>");
+  const PrintTicketDocument document(TicketRoot::PrintTicket, test::kPrivateNamespace, ticket);
+  HeaderFooterSettings read;
+  ASSERT_EQ(ReadPageHeaderFooter(document, &read), S_OK);
+  EXPECT_EQ(read.headerFooter, 1);
+  EXPECT_EQ(read.idPrint, kIdCustom);
+  EXPECT_EQ(read.positionY, kLineTop);
+  EXPECT_EQ(read.customName, u"Draft");
+  EXPECT_EQ(read.fontName, u"Arial") << "the device's default font settings";
+
+  SpoolerPrinter printer;
+  printer.name = u"Prep Settings Printer";
+  printer.driverDirectory = Utf8ToUtf16(KX_DRIVER_DIR);
+  ASSERT_EQ(RegisterPrinter(printer), S_OK);
+  HANDLE handle = nullptr;
+  ASSERT_TRUE(OpenPrinterW(printer.name.data(), &handle, nullptr));
+  auto bag = MakeComObject<pipeline::PropertyBag>();
+  bag->SetHandle(u"PrinterHandle", handle);
+  bag->SetString(u"LangDllName64", u"KXLANG.DLL");
+  {
+    PrepSettings withPrinter{manager, test::kPrivateNamespace, bag.Get(), areas};
+    ASSERT_EQ(withPrinter.ReadPageSettings(ticket, 1), S_OK);
+    ASSERT_NE(withPrinter.HeaderFooter(), nullptr);
+    EXPECT_EQ(withPrinter.Watermark(), nullptr);
+  }
+  // Without the printer the line cannot be composed, and the page fails.
+  EXPECT_EQ(settings.ReadPageSettings(ticket, 1), HRESULT_FROM_WIN32(ERROR_INVALID_HANDLE));
+  ClosePrinter(handle);
+  RemovePrinter(printer.name);
 }
 
 }  // namespace
