@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "brush.h"
+#include "color_profile.h"
 #include "display_list.h"
 #include "font_cache.h"
 #include "geometry.h"
@@ -54,6 +55,7 @@ class PageBuilder {
   // The UnicodeString value arrives as UTF-16.
   bool UnicodeAttribute(std::u16string_view value);
   void SetFonts(FontCache* fonts) { fonts_ = fonts; }
+  void SetProfiles(ProfileCache* profiles) { profiles_ = profiles; }  // for ContextColor
   bool EndElement(std::string_view qualifiedName);  // the named element, which must be open
   bool EndCurrent();                                // the element started last
 
@@ -139,6 +141,7 @@ class PageBuilder {
 
   PageDevice device_;
   FontCache* fonts_ = nullptr;
+  ProfileCache* profiles_ = nullptr;
   std::deque<Frame> frames_;  // reused; a deque keeps references stable as it grows
   std::size_t depth_ = 0;
   std::vector<std::unordered_map<std::string, Value>> scopes_;
