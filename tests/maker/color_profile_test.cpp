@@ -8,6 +8,8 @@
 #include "converter_trace.h"
 #include "fake_parts.h"
 #include "kx/utf16.h"
+#include "markup_events.h"
+#include "page_builder.h"
 #include "resource_key.h"
 
 // Little CMS after the platform's headers (it defines TRUE and FALSE).
@@ -193,7 +195,7 @@ TEST_F(Profiles, ContextColorsGoThroughTheirProfileOrFallBackWithATrace) {
 }
 
 TEST_F(Profiles, TheJobFetchesAPartOnceAcrossPagesAndKeepsDocumentsApart) {
-  auto page = [](const char16_t* name) { return MakeComObject<test::FakeFixedPage>(name); };
+  auto page = [](const char16_t* name) { return MakeComObject<kx::test::FakeFixedPage>(name); };
   const auto first = page(u"/Documents/1/Pages/1.fpage");
   const auto second = page(u"/Documents/1/Pages/2.fpage");
   const auto other = page(u"/Documents/2/Pages/1.fpage");
@@ -217,6 +219,29 @@ TEST_F(Profiles, TheJobFetchesAPartOnceAcrossPagesAndKeepsDocumentsApart) {
   EXPECT_EQ(Traces(), "");
 }
 
+TEST_F(Profiles, PagesPaintContextColorsThroughTheJobsProfiles) {
+  // K is ignored by the profile: white where the plain conversion gives black.
+  const std::string page = test::Page(
+      "<Path Data=\"M 0,0 L 10,0 L 10,10 Z\" Fill=\"ContextColor /p/cmyk.icc 0.5,0,0,0,1\"/>"
+      "<Path Data=\"M 0,0 L 10,0 L 10,10 Z\">"
+      "<Path.Fill><SolidColorBrush Color=\"ContextColor /p/cmyk.icc 1,0,0,0,1\"/></Path.Fill>"
+      "</Path>");
+  for (ProfileCache* profiles : {&cache_, static_cast<ProfileCache*>(nullptr)}) {
+    PageDevice device;
+    PageBuilder builder(device);
+    builder.SetProfiles(profiles);
+    ASSERT_TRUE(test::FeedMarkup(builder, page));
+    ASSERT_EQ(builder.list().ops.size(), 2u);
+    const double expected = profiles ? 1.0 : 0.0;
+    for (const DrawOp& op : builder.list().ops) {
+      ASSERT_TRUE(op.fill);
+      EXPECT_NEAR(op.fill->color().r, expected, 0.02);
+      EXPECT_NEAR(op.fill->color().b, expected, 0.02);
+    }
+    EXPECT_NEAR(builder.list().ops[0].fill->color().a, 0.5, 1e-9);
+  }
+}
+
 TEST(ResourceKeys, ResolvedAgainstThePageInLowerCase) {
   const struct {
     const char* page;
@@ -234,7 +259,7 @@ TEST(ResourceKeys, ResolvedAgainstThePageInLowerCase) {
   };
   for (const auto& c : cases) EXPECT_EQ(ResourceKey(c.page, c.reference), c.key) << c.reference;
   EXPECT_EQ(PageNameOf(nullptr), "");
-  EXPECT_EQ(PageNameOf(MakeComObject<test::FakeFixedPage>(u"/P/1.fpage").Get()), "/P/1.fpage");
+  EXPECT_EQ(PageNameOf(MakeComObject<kx::test::FakeFixedPage>(u"/P/1.fpage").Get()), "/P/1.fpage");
 }
 
 struct ImageCase {
