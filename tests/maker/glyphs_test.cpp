@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "converter_trace.h"
 #include "fake_parts.h"
 #include "glyph_indices.h"
 #include "markup_events.h"
@@ -206,6 +207,19 @@ TEST_F(GlyphsPage, TheJobKeepsFontsAcrossPagesWithinItsBudget) {
   fonts.SetSource(nullptr, &FetchPart);
   EXPECT_EQ(fonts.Face("/none.ttf"), nullptr);
   EXPECT_EQ(gFetches["/none.ttf"], 1);
+}
+
+TEST_F(GlyphsPage, TheJobKeepsABoundedCountOfParts) {
+  SetTraceSink([](std::string_view) {});
+  FontCache fonts(nullptr, &FetchPart);
+  for (std::size_t i = 0; i <= FontCache::kMaxParts; ++i)
+    EXPECT_EQ(fonts.Face("/none-" + std::to_string(i) + ".ttf"), nullptr);
+  EXPECT_EQ(fonts.parts(), FontCache::kMaxParts + 1);  // not during the page
+  fonts.SetSource(nullptr, &FetchPart);
+  EXPECT_EQ(fonts.parts(), FontCache::kMaxParts);
+  EXPECT_EQ(fonts.Face("/none-0.ttf"), nullptr);  // the least recent went
+  EXPECT_EQ(gFetches["/none-0.ttf"], 2);
+  SetTraceSink({});
 }
 
 TEST_F(GlyphsPage, RelativeFontReferencesAreKeptByThePartTheyReach) {

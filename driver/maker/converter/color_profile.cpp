@@ -135,7 +135,9 @@ ProfileCache::~ProfileCache() {
 
 void ProfileCache::SetSource(IFixedPage* page, GetXPSICCDataFn fetch) {
   page_ = page;
+  pageName_ = PageNameOf(page);
   fetch_ = fetch;
+  if (parts_.size() > kMaxParts) parts_.clear();
 }
 
 std::unique_ptr<ProfileCache::Profile> ProfileCache::Open(const void* bytes, std::size_t size,
@@ -161,7 +163,7 @@ std::unique_ptr<ProfileCache::Profile> ProfileCache::Open(const void* bytes, std
 }
 
 ProfileCache::Profile* ProfileCache::PartProfile(std::string_view uri) {
-  std::string key = ResourceKey(PageNameOf(page_), uri);
+  std::string key = ResourceKey(pageName_, uri);
   if (const auto it = parts_.find(key); it != parts_.end()) return it->second.get();
   BYTE* buffer = nullptr;
   DWORD size = 0;

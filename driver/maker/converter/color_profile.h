@@ -43,6 +43,8 @@ class ProfileCache {
   static constexpr std::size_t kMaxProfileBytes = 16u << 20;  // larger profiles are refused
   // Embedded profiles are kept by their bytes; past this total the kept ones are dropped.
   static constexpr std::size_t kMaxEmbeddedBytes = 64u << 20;
+  // Profile parts kept (missing ones too); past this many they are dropped when a page starts.
+  static constexpr std::size_t kMaxParts = 1024;
 
   ProfileCache();
   ~ProfileCache();
@@ -77,6 +79,7 @@ class ProfileCache {
   void* context_ = nullptr;
   void* srgb_ = nullptr;
   IFixedPage* page_ = nullptr;
+  std::string pageName_;  // what references resolve against
   GetXPSICCDataFn fetch_ = nullptr;
   std::unordered_map<std::string, std::unique_ptr<Profile>> parts_;  // null: unusable
   std::unordered_map<std::string, std::unique_ptr<Profile>> embedded_;

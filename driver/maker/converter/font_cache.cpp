@@ -36,7 +36,7 @@ void FontCache::SetSource(IFixedPage* page, GetXPSFontDataFn fetch) {
 }
 
 void FontCache::Trim() {
-  while (bytes_ > budget_ && !uses_.empty()) {
+  while ((bytes_ > budget_ || files_.size() > kMaxParts) && !uses_.empty()) {
     const auto it = files_.find(uses_.back());
     bytes_ -= it->second.size;
     files_.erase(it);

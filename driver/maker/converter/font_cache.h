@@ -1,10 +1,11 @@
 // The fonts of a job, fetched through the rip filter's GetXPSFontData once per font part and
 // kept between pages by the part's resolved name (see resource_key.h), each face parsed once
 // (a "#n" fragment of a FontUri picks face n of a collection). Fonts stay while their files
-// add up to no more than the budget; past it, the least recently used are let go when the next
-// page starts (never during a page, whose runs may still use them). A font that cannot be
-// fetched or read is remembered as missing, so it is asked for once. Obfuscated fonts arrive
-// restored from the fetch; their names are GUIDs, so a name stands for one font.
+// add up to no more than the budget (and are no more than kMaxParts); past it, the least
+// recently used are let go when the next page starts (never during a page, whose runs may still use
+// them). A font that cannot be fetched or read is remembered as missing, so it is asked for once.
+// Obfuscated fonts arrive restored from the fetch; their names are GUIDs, so a name stands for one
+// font.
 #pragma once
 
 #include <ft2build.h>
@@ -26,8 +27,9 @@ class FontCache {
  public:
   // Font files larger than this are refused.
   static constexpr DWORD kMaxFontBytes = 64u << 20;
-  // The font files kept between pages.
+  // The font files kept between pages, and how many parts (missing ones too).
   static constexpr std::size_t kDefaultBudget = 64u << 20;
+  static constexpr std::size_t kMaxParts = 4096;
 
   explicit FontCache(IFixedPage* page = nullptr, GetXPSFontDataFn fetch = nullptr,
                      std::size_t budget = kDefaultBudget);
