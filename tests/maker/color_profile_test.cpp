@@ -370,6 +370,20 @@ TEST_F(Profiles, ImagePixelsThroughTheirProfileOrThePlainConversion) {
   }
 }
 
+TEST_F(Profiles, AProfilePartTakesThePlaceOfTheImagesOwn) {
+  const Bytes black = {0, 0, 0, 255};  // white through the part, which ignores K
+  Bytes out(4);
+  ASSERT_TRUE(cache_.TransformImageWithPartToSrgb("/p/cmyk.icc", {4, false}, black.data(), 4, 1, 1,
+                                                  out.data(), 4));
+  EXPECT_GE(out[0], 250);
+  EXPECT_EQ(Traces(), "");
+  ASSERT_TRUE(cache_.TransformImageWithPartToSrgb("/p/lost.icc", {4, false}, black.data(), 4, 1, 1,
+                                                  out.data(), 4));
+  EXPECT_EQ(out, (Bytes{0, 0, 0, 255}));
+  EXPECT_NE(Traces().find("/p/lost.icc is missing"), std::string::npos) << Traces();
+  EXPECT_EQ(gFetches["/p/cmyk.icc"], 1);
+}
+
 TEST_F(Profiles, ImagesWithoutAnyConversionAreRefusedUntouched) {
   const Bytes in(16, 0);
   Bytes out(8, 0xEE);

@@ -242,10 +242,25 @@ bool ProfileCache::TransformImageToSrgb(std::span<const uint8_t> bytes, PixelLay
                                         uint32_t rows, uint8_t* out, std::size_t outStride) {
   if (layout.colors == 0 || layout.colors > 8) return false;
   Profile* profile = bytes.empty() ? nullptr : EmbeddedProfile(bytes);
+  return TransformRows(profile, "an image's colour profile", layout, pixels, stride, width, rows,
+                       out, outStride);
+}
+
+bool ProfileCache::TransformImageWithPartToSrgb(std::string_view uri, PixelLayout layout,
+                                                const uint8_t* pixels, std::size_t stride,
+                                                uint32_t width, uint32_t rows, uint8_t* out,
+                                                std::size_t outStride) {
+  if (layout.colors == 0 || layout.colors > 8) return false;
+  return TransformRows(PartProfile(uri), "colour profile " + std::string(uri), layout, pixels,
+                       stride, width, rows, out, outStride);
+}
+
+bool ProfileCache::TransformRows(Profile* profile, const std::string& name, PixelLayout layout,
+                                 const uint8_t* pixels, std::size_t stride, uint32_t width,
+                                 uint32_t rows, uint8_t* out, std::size_t outStride) {
   if (profile && profile->channels != layout.colors) {
-    Trace("an image's colour profile has " + std::to_string(profile->channels) +
-          " channels, its pixels " + std::to_string(layout.colors) + "; " +
-          PlainName(layout.colors));
+    Trace(name + " has " + std::to_string(profile->channels) + " channels, an image's pixels " +
+          std::to_string(layout.colors) + "; " + PlainName(layout.colors));
     profile = nullptr;
   }
   cmsHTRANSFORM transform = nullptr;

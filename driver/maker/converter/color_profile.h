@@ -66,12 +66,20 @@ class ProfileCache {
   bool TransformImageToSrgb(std::span<const uint8_t> profile, PixelLayout layout,
                             const uint8_t* pixels, std::size_t stride, uint32_t width,
                             uint32_t rows, uint8_t* out, std::size_t outStride);
+  // The same through a profile part in place of the image's own (the source profile of a
+  // "{ColorConvertedBitmap image profile}").
+  bool TransformImageWithPartToSrgb(std::string_view uri, PixelLayout layout, const uint8_t* pixels,
+                                    std::size_t stride, uint32_t width, uint32_t rows, uint8_t* out,
+                                    std::size_t outStride);
 
  private:
   struct Profile;
   Profile* PartProfile(std::string_view uri);
   Profile* EmbeddedProfile(std::span<const uint8_t> bytes);
   std::unique_ptr<Profile> Open(const void* bytes, std::size_t size, const std::string& name);
+  bool TransformRows(Profile* profile, const std::string& name, PixelLayout layout,
+                     const uint8_t* pixels, std::size_t stride, uint32_t width, uint32_t rows,
+                     uint8_t* out, std::size_t outStride);
   // A Little CMS transform from the profile to sRGB; null when none can be made.
   void* TransformOf(Profile& profile, uint32_t inputFormat, uint32_t outputFormat, uint32_t flags);
 
