@@ -4,8 +4,9 @@
 #
 #   bench/maker_pwg_bench.sh [BUILD_DIR] [ROUNDS]
 #
-# The document: 200 A4 pages of shapes, colour blocks, gradients and text drawn as paths
-# (tests/maker/xps_documents.py bench). kxmakerprint feeds it to the maker's libraries as the
+# The documents: 200 A4 pages of shapes, colour blocks, gradients and text drawn as paths
+# (tests/maker/xps_documents.py bench), and 50 A4 pages with a 1200 x 900 pixel PNG image each,
+# every page its own image part (xps_documents.py images). kxmakerprint feeds it to the maker's libraries as the
 # rip filter does (it stands in for kxprint until the rip filter lands); mutool draws the same
 # file with `mutool draw -F pwg -r 300`. Rounds alternate the two programs; the figures are the
 # medians of the wall-clock times. Peak memory is the maximum resident set size.
@@ -60,3 +61,7 @@ if [[ -f $text ]]; then
 else
   echo "text pages: $text not here, skipped"
 fi
+
+# Image pages: every page decodes its own image and draws it scaled to 2400 x 1800 pixels.
+python3 tests/maker/xps_documents.py images 50 "$work/images.xps"
+race "50 A4 pages with an image each" "$work/images.xps"

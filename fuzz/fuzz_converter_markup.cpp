@@ -1,7 +1,7 @@
 // The converter on arbitrary page markup, fed through its entry points as the rip filter feeds
 // them (an element, its attributes from the last to the first, its children, its end), and the
 // page rendered into bands that are thrown away. The input is the markup, optionally followed by
-// "KXRS" and the bytes every font and colour profile fetch returns.
+// "KXRS" and the bytes every font, colour profile and image fetch returns.
 #include <libxml/parser.h>
 
 #include <algorithm>
@@ -49,9 +49,11 @@ BOOL FetchResource(KxAllocate allocate, KxRelease, IFixedPage*, const char* uri,
   return TRUE;
 }
 
-BOOL NoImage(KxAllocate, KxRelease, IFixedPage*, const char*, void*, void*, BYTE** buffer) {
-  *buffer = nullptr;
-  return FALSE;
+// Images get the same bytes, taken as an image record.
+BOOL FetchImage(KxAllocate allocate, KxRelease release, IFixedPage* page, const char* uri,
+                void* unused1, void* unused2, BYTE** buffer) {
+  DWORD size = 0;
+  return FetchResource(allocate, release, page, uri, unused1, unused2, buffer, &size);
 }
 
 // The page sink: a raster of the size asked for, its rows discarded.
@@ -140,7 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   KxConverterContext context{kKxConverterContextMagic, sizeof(KxConverterContext), &kSink, nullptr,
                              nullptr};
-  XpsSetConvResAPI(&context, nullptr, &FetchResource, &FetchResource, &NoImage, nullptr, nullptr);
+  XpsSetConvResAPI(&context, nullptr, &FetchResource, &FetchResource, &FetchImage, nullptr,
+                   nullptr);
   // A small page device (Letter at 24 dpi), gray, colour or CMYK by the input's length.
   const int planes[] = {1, 3, 4};
   XpsSetPageDevice(&context, 1, 1, 215900, 279400, 0, 0, 215900, 279400, 24, 24, 2, 0, 4, 100,

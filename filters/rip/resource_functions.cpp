@@ -166,17 +166,15 @@ HRESULT ConvertPixels(IWICBitmap* bitmap, const ImageFormat& format, UINT width,
   return S_OK;
 }
 
-HRESULT BuildImageRecord(KxAllocate allocate, KxRelease release, IFixedPage* page, const char* uri,
-                         BYTE** buffer) {
-  ComPtr<IPrintReadStream> stream = OpenPartStream<IPartImage>(page, uri);
-  if (!stream) return E_FAIL;
-  auto adapter = MakeComObject<ReadStreamAdapter>(stream.Get());
+}  // namespace
+
+HRESULT DecodeImageRecord(KxAllocate allocate, KxRelease release, IStream* stream, BYTE** buffer) {
   ComPtr<IWICImagingFactory> factory;
   HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_ALL,
                                 IID_IWICImagingFactory, factory.ReleaseAndGetVoidAddressOf());
   if (FAILED(hr)) return hr;
   ComPtr<IWICBitmapDecoder> decoder;
-  if (FAILED(hr = OpenDecoder(factory.Get(), adapter.Get(), decoder))) return hr;
+  if (FAILED(hr = OpenDecoder(factory.Get(), stream, decoder))) return hr;
   ComPtr<IWICBitmapFrameDecode> frame;
   ComPtr<IWICBitmap> bitmap;
   if (FAILED(hr = decoder->GetFrame(0, frame.ReleaseAndGetAddressOf())) || !frame) return E_FAIL;
@@ -224,6 +222,16 @@ HRESULT BuildImageRecord(KxAllocate allocate, KxRelease release, IFixedPage* pag
   }
   *buffer = record;
   return S_OK;
+}
+
+namespace {
+
+HRESULT BuildImageRecord(KxAllocate allocate, KxRelease release, IFixedPage* page, const char* uri,
+                         BYTE** buffer) {
+  ComPtr<IPrintReadStream> stream = OpenPartStream<IPartImage>(page, uri);
+  if (!stream) return E_FAIL;
+  auto adapter = MakeComObject<ReadStreamAdapter>(stream.Get());
+  return DecodeImageRecord(allocate, release, adapter.Get(), buffer);
 }
 
 BOOL ReadImageRecord(KxAllocate allocate, KxRelease release, IFixedPage* page, const char* uri,

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "kxmaker.h"
+#include "objidl.h"
 
 extern "C" {
 // A font part's bytes as stored.
@@ -17,3 +18,9 @@ BOOL GetXPSICCData(KxAllocate allocate, KxRelease release, IFixedPage* page, con
 BOOL GetXPSImageData(KxAllocate allocate, KxRelease release, IFixedPage* page, const char* uri,
                      void* unused1, void* unused2, BYTE** buffer);
 }
+
+namespace kx {
+// The image in `stream` (read from its start, retried while it may still be arriving) as an
+// ImageRecord in a buffer from `allocate`; on failure nothing stays allocated.
+HRESULT DecodeImageRecord(KxAllocate allocate, KxRelease release, IStream* stream, BYTE** buffer);
+}  // namespace kx

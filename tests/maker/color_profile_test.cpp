@@ -7,6 +7,7 @@
 #include "color_profile.h"
 #include "converter_trace.h"
 #include "fake_parts.h"
+#include "image_surface.h"
 #include "kx/utf16.h"
 #include "markup_events.h"
 #include "page_builder.h"
@@ -382,6 +383,60 @@ TEST_F(Profiles, AProfilePartTakesThePlaceOfTheImagesOwn) {
   EXPECT_EQ(out, (Bytes{0, 0, 0, 255}));
   EXPECT_NE(Traces().find("/p/lost.icc is missing"), std::string::npos) << Traces();
   EXPECT_EQ(gFetches["/p/cmyk.icc"], 1);
+}
+
+// An image record of one CMYK pixel, the profile (when given) after the pixels.
+Bytes CmykRecord(const Bytes& pixel, const Bytes& profile) {
+  Bytes record(512, 0);
+  std::memcpy(record.data(), "TITN", 4);
+  record[8] = record[10] = 1;  // 1 x 1
+  record[16] = 4;              // bytes a pixel
+  record[17] = 2;              // CMYK
+  record.insert(record.end(), pixel.begin(), pixel.end());
+  if (!profile.empty()) {
+    record[23] = 2;
+    const auto offset = static_cast<uint32_t>(record.size());
+    const auto size = static_cast<uint32_t>(profile.size());
+    for (int i = 0; i < 4; ++i) {
+      record[24 + i] = static_cast<uint8_t>(offset >> (24 - 8 * i));
+      record[28 + i] = static_cast<uint8_t>(size >> (24 - 8 * i));
+    }
+    record.insert(record.end(), profile.begin(), profile.end());
+  }
+  return record;
+}
+
+uint32_t PixelOf(const ImagePtr& image) {
+  cairo_surface_flush(image->surface);
+  uint32_t pixel = 0;
+  std::memcpy(&pixel, cairo_image_surface_get_data(image->surface), 4);
+  return pixel & 0xFFFFFF;
+}
+
+TEST_F(Profiles, ImageSurfacesTakeTheirColoursThroughTheProfiles) {
+  const Bytes black = {0, 0, 0, 255};  // full K: white through the test's CMYK profile
+  const struct {
+    const char* name;
+    Bytes record;
+    bool withCache;
+    const char* profilePart;
+    uint32_t rgb;
+  } cases[] = {
+      {"embedded profile", CmykRecord(black, CmykProfile()), true, "", 0xFFFFFF},
+      {"no cache: plain", CmykRecord(black, CmykProfile()), false, "", 0x000000},
+      {"no profile: plain", CmykRecord(black, {}), true, "", 0x000000},
+      {"a profile part in its place", CmykRecord(black, {}), true, "/p/cmyk.icc", 0xFFFFFF},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ImagePtr image = SurfaceFromImageRecord(c.record.data(), c.record.size(),
+                                                  c.withCache ? &cache_ : nullptr, c.profilePart);
+    ASSERT_TRUE(image);
+    const uint32_t got = PixelOf(image);
+    for (int shift : {0, 8, 16})
+      EXPECT_NEAR(static_cast<int>(got >> shift & 0xFF), static_cast<int>(c.rgb >> shift & 0xFF),
+                  4);
+  }
 }
 
 TEST_F(Profiles, ImagesWithoutAnyConversionAreRefusedUntouched) {

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """End to end: documents made by xps_documents.py (vector content only, so that every
-renderer draws all of it) printed to PWG Raster through the maker's libraries by kxmakerprint,
-read back with libcups (kxpwgcheck) and compared page by page with mutool draw and xpstopng at
-the same resolution.
+renderer draws all of it) and the real documents of the shared fixtures (text and images)
+printed to PWG Raster through the maker's libraries by kxmakerprint, read back with libcups
+(kxpwgcheck) and compared page by page with mutool draw and xpstopng at the same resolution.
 
 usage: maker_e2e.py KXMAKERPRINT KXPWGCHECK WORK_DIR
 
@@ -23,8 +23,6 @@ MUTOOL_LIMIT = 0.5  # percent of pixels differing beyond anti-aliasing
 GXPS_PAGES = {5}    # features pages libgxps draws as written
 GXPS_LIMIT = 1.0
 TEXT_LIMIT = 1.0    # text pages: glyph edges anti-aliased a little differently by each renderer
-LETTER = "215900,279400"
-A4 = "210000,297000"
 
 failures = []
 
@@ -49,6 +47,78 @@ def mutool_pngs(document, out_dir, *options):
     out_dir.mkdir(parents=True, exist_ok=True)
     run("mutool", "draw", "-r", DPI, *options, "-o", out_dir / "p%d.png", document, check=True)
     return sorted(out_dir.glob("p*.png"), key=lambda p: int(p.stem[1:]))
+
+
+# name, page cap (None: every page), {reference: percent of pixels that may differ}.
+# xpstopng makes pages a pixel larger than mutool (it rounds sizes up); each is compared with
+# a print on media of its size. Where a reference is missing, it cannot read the document or
+# draws it wrongly, as noted.
+FIXTURES = (
+    # xpstopng fills the landscape page with the red of its last rectangle.
+    ("ghostscript-xpswrite-image-mixed-orientation.xps", None, {"mutool": 0.5}),
+    ("ghostscript-xpswrite-text-2p.xps", None, {"mutool": 0.5, "xpstopng": 0.5}),
+    ("asposepage-blank-page-duplex-printticket.xps", None, {"mutool": 0.5, "xpstopng": 0.5}),
+    ("mxdc-oxps-namespace-in-xps-ext.xps", None, {"mutool": 0.5, "xpstopng": 0.5}),
+    ("mxdc-oxps-remote-dict-1p.oxps", None, {"mutool": 0.5, "xpstopng": 0.5}),
+    # Glyphs with embedded fonts, obfuscated ones among them.
+    ("mxdc-oxps-win10-10p.oxps", None, {"mutool": TEXT_LIMIT, "xpstopng": TEXT_LIMIT}),
+    ("mxdc-win81-report-1p.oxps", None, {"mutool": TEXT_LIMIT, "xpstopng": TEXT_LIMIT}),
+    ("mxdc-win81-report-1p.xps", None, {"mutool": TEXT_LIMIT, "xpstopng": TEXT_LIMIT}),
+    # Cluster maps over surrogate pairs.
+    ("office-glyphs-clustermap-surrogates-2p.xps", None,
+     {"mutool": TEXT_LIMIT, "xpstopng": TEXT_LIMIT}),
+    # Slides of gradients, masks and images: their edges and gradient steps differ a little
+    # more from renderer to renderer.
+    ("office-powerpoint-gradients-opacitymask-3p.xps", None, {"mutool": 1.5, "xpstopng": 2.5}),
+    ("office-powerpoint-slides-3p.xps", None, {"mutool": TEXT_LIMIT, "xpstopng": TEXT_LIMIT}),
+    ("office-word-33p-mixed-orientation.xps", 4, {"mutool": TEXT_LIMIT, "xpstopng": TEXT_LIMIT}),
+    # CJK text: xpstopng places some of the wider glyphs a pixel apart.
+    ("office-word-cjk-3p.xps", None, {"mutool": TEXT_LIMIT, "xpstopng": 2.0}),
+    # xpstopng reads no ZIP64 package, nor one in interleaved pieces.
+    ("office2024-word-zip64-datadesc.xps", None, {"mutool": TEXT_LIMIT}),
+    ("wpf-interleaved-pieces-imagebrush.xps", None, {"mutool": 0.5}),
+    # Small images on form fields: xpstopng smooths them differently.
+    ("wpf-form-linktargets-3p.xps", None, {"mutool": 0.5, "xpstopng": 2.5}),
+    # xpstopng sets the text of page 3 in a face of its own, not the document's font.
+    ("wpf-sequence-4docs-13p.xps", 4, {"mutool": 0.5}),
+    ("xpsom-oxps-a4-3p.oxps", None, {"mutool": TEXT_LIMIT, "xpstopng": TEXT_LIMIT}),
+    # The A3 document with the shared remote dictionary is compared above.
+)
+
+
+def png_size(path):
+    with open(path, "rb") as f:
+        header = f.read(24)
+    return int.from_bytes(header[16:20], "big"), int.from_bytes(header[20:24], "big")
+
+
+def reference_pngs(ref, document, out_dir, pages):
+    out_dir.mkdir(parents=True, exist_ok=True)
+    if ref == "mutool":
+        run("mutool", "draw", "-r", DPI, "-o", out_dir / "p%d.png", document,
+            f"1-{pages}" if pages else "1-N")
+        return sorted(out_dir.glob("p*.png"), key=lambda p: int(p.stem[1:]))
+    run("xpstopng", "-r", DPI, *(("-l", pages) if pages else ()), document, out_dir / "p")
+    return sorted(out_dir.glob("p-*.png"), key=lambda p: int(p.stem[2:]))
+
+
+def fixture_differences(printer, check_tool, document, pngs, pages, out_dir):
+    """The percentage of differing pixels of each reference page against the document printed
+    on media of that page's size (100 for a page not printed at that size)."""
+    out_dir.mkdir(parents=True, exist_ok=True)
+    best = {}
+    for width, height in sorted({png_size(p) for p in pngs}):
+        # Half a pixel more than the picture, so that the raster has its size exactly.
+        media = f"{round((width + 0.5) * 25400 / int(DPI))},{round((height + 0.5) * 25400 / int(DPI))}"
+        pwg = out_dir / f"{width}x{height}.pwg"
+        result = run(printer, "-r", DPI, *(("--pages", pages) if pages else ()), "--media", media,
+                     document, pwg)
+        check(result.returncode == 0, f"{document.name} on {media}: printed "
+                                      f"({result.stderr.strip()})")
+        for page, size, ref_size, differing in compare(check_tool, pwg, pngs):
+            if size == ref_size:
+                best[page] = differing
+    return [best.get(page, 100.0) for page in range(1, len(pngs) + 1)]
 
 
 def main():
@@ -126,32 +196,24 @@ def main():
             check(len(result) == 4 and worst < MUTOOL_LIMIT,
                   f"{a3.name}: 4 pages, at most {worst}% differ from {name}")
 
-    # Real documents with text (Glyphs with embedded fonts, obfuscated ones among them; cluster
-    # maps over surrogate pairs; OpenXPS), each printed on its own page size, against both
-    # references. Images are not drawn yet: these pages have none, or only small ones.
-    for name, media in (("mxdc-win81-report-1p.xps", LETTER), ("mxdc-win81-report-1p.oxps", LETTER),
-                        ("mxdc-oxps-win10-10p.oxps", LETTER), ("xpsom-oxps-a4-3p.oxps", A4),
-                        ("office-glyphs-clustermap-surrogates-2p.xps", LETTER),
-                        ("office-powerpoint-slides-3p.xps", "254000,190500")):
+    # Every real document, text and images, against the references that read it, each page on
+    # media of its own size (a document of mixed orientation is printed once a size). Long
+    # documents are held to their first pages.
+    for name, pages, limits in FIXTURES:
         document = fixtures / name
         if not document.exists():
+            print(f"     {name}: not here, skipped")
             continue
-        pwg = work / (name + ".pwg")
-        result = run(printer, "-r", DPI, "--media", media, document, pwg)
-        check(result.returncode == 0, f"{name}: printed ({result.stderr.strip()})")
-        gx_dir = work / ("gx-" + name)
-        gx_dir.mkdir()
-        run("xpstopng", "-r", DPI, document, gx_dir / "p", check=True)
-        refs = {"mutool": mutool_pngs(document, work / ("mu-text-" + name)),
-                "xpstopng": sorted(gx_dir.glob("p-*.png"), key=lambda p: int(p.stem[2:]))}
-        for ref, pngs in refs.items():
-            result = compare(check_tool, pwg, pngs)
-            worst = max((d for _, _, _, d in result), default=100.0)
-            check(len(result) == len(pngs) > 0 and worst < TEXT_LIMIT,
-                  f"{name}: {len(result)} pages, at most {worst}% differ from {ref}")
+        for ref, limit in limits.items():
+            pngs = reference_pngs(ref, document, work / f"{ref}-{name}", pages)
+            differing = fixture_differences(printer, check_tool, document, pngs, pages,
+                                            work / f"out-{name}")
+            worst = max(differing, default=100.0)
+            check(len(pngs) > 0 and worst < limit,
+                  f"{name}: {len(pngs)} pages, at most {worst}% differ from {ref}")
 
-    # Real documents: as many pages as mutool finds, each the A4 raster (their text and images
-    # come with the next round, so only the page count and size are compared).
+    # Long real documents whole, at low resolution: as many pages as mutool finds, each the A4
+    # raster.
     for name in ("mxdc-oxps-remote-dict-1p.oxps", "office-word-33p-mixed-orientation.xps",
                  "wpf-sequence-4docs-13p.xps"):
         document = (fixtures / name).resolve()

@@ -4,14 +4,17 @@ only (shapes, colour blocks, gradients, strokes, text drawn as paths), so that e
 renderer draws all of them.
 
 usage: xps_documents.py bench PAGES OUT.xps     the benchmark document (A4 pages)
+       xps_documents.py images PAGES OUT.xps    A4 pages with a photo-like PNG image each
        xps_documents.py features OUT.xps        one page per feature the converter draws
        xps_documents.py landscape OUT.xps       a landscape page
        xps_documents.py malformed OUT.xps       a page whose markup is broken
 """
 import math
 import random
+import struct
 import sys
 import zipfile
+import zlib
 
 NS = "http://schemas.microsoft.com/xps/2005/06"
 A4 = (793.76, 1122.56)  # 210 x 297 mm in 1/96 inch
@@ -28,6 +31,7 @@ def package(path, pages, extra_parts=None):
                    '<Default Extension="fdoc" ContentType="application/vnd.ms-package.xps-fixeddocument+xml"/>'
                    '<Default Extension="fpage" ContentType="application/vnd.ms-package.xps-fixedpage+xml"/>'
                    '<Default Extension="dict" ContentType="application/vnd.ms-package.xps-resourcedictionary+xml"/>'
+                   '<Default Extension="png" ContentType="image/png"/>'
                    '</Types>')
         z.writestr("_rels/.rels",
                    '<?xml version="1.0" encoding="utf-8"?>'
@@ -211,10 +215,53 @@ def malformed(path):
     package(path, [good, f'<FixedPage xmlns="{NS}" Height="100"><Path Data="M 0,0 L 1,1"/></FixedPage>'])
 
 
+def png(width, height, seed):
+    """An RGB PNG at 150 dpi of smooth colour fields with fine grain, as photographs have."""
+    rng = random.Random(seed)
+    grain = bytes(rng.randrange(4) for _ in range(width * 3 + 64))
+    rows = []
+    for y in range(height):
+        g = 64 + 128 * y // height
+        row = bytearray(width * 3)
+        row[0::3] = bytes((40 + 180 * x // width) for x in range(width))
+        row[1::3] = bytes([g]) * width
+        row[2::3] = bytes((220 - 160 * x // width) for x in range(width))
+        shift = rng.randrange(64)
+        row = bytes(a ^ b for a, b in zip(row, grain[shift:shift + width * 3]))
+        rows.append(b"\0" + row)
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    per_metre = round(150 / 0.0254)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+            chunk(b"pHYs", struct.pack(">IIB", per_metre, per_metre, 1)) +
+            chunk(b"IDAT", zlib.compress(b"".join(rows), 6)) + chunk(b"IEND", b""))
+
+
+def images(path, pages):
+    """A4 pages, each with a 1200 x 900 pixel image of its own part (8 x 6 inches) under a
+    title bar."""
+    picture = png(1200, 900, 1)
+    markups, parts = [], {}
+    for i in range(pages):
+        name = f"/Resources/Images/{i + 1}.png"
+        parts[name[1:]] = picture
+        markups.append(page(
+            f'<Path Data="M 48,40 L 746,40 L 746,100 L 48,100 Z" Fill="#FF1F4E79"/>'
+            f'<Path Data="M 12,140 L 780,140 L 780,716 L 12,716 Z"><Path.Fill>'
+            f'<ImageBrush ImageSource="{name}" Viewbox="0,0,768,576" ViewboxUnits="Absolute"'
+            f' Viewport="12,140,768,576" ViewportUnits="Absolute" TileMode="None"/>'
+            f'</Path.Fill></Path>'))
+    package(path, markups, parts)
+
+
 def main():
     kind = sys.argv[1] if len(sys.argv) > 1 else ""
     if kind == "bench" and len(sys.argv) == 4:
         package(sys.argv[3], [bench_page(i) for i in range(int(sys.argv[2]))])
+    elif kind == "images" and len(sys.argv) == 4:
+        images(sys.argv[3], int(sys.argv[2]))
     elif kind in ("features", "landscape", "malformed") and len(sys.argv) == 3:
         globals()[kind](sys.argv[2])
     else:

@@ -91,6 +91,69 @@ std::shared_ptr<Brush> Brush::Solid(Rgba color, double opacity) {
 
 std::shared_ptr<Brush> Brush::Unsupported() { return std::shared_ptr<Brush>(new Brush); }
 
+std::shared_ptr<Brush> Brush::Tile(TileFill fill, const Matrix& transform, double opacity) {
+  std::shared_ptr<Brush> b(new Brush);
+  b->kind_ = Kind::kTile;
+  b->tile_ = std::move(fill);
+  b->transform_ = transform;
+  b->opacity_ = std::clamp(opacity, 0.0, 1.0);
+  return b;
+}
+
+std::shared_ptr<const Brush> Brush::ForBounds(const Rect& bounds) const {
+  std::shared_ptr<Brush> b(new Brush(*this));
+  b->pattern_ = nullptr;
+  Rect& vp = b->tile_.viewport;
+  const double w = bounds.x1 - bounds.x0, h = bounds.y1 - bounds.y0;
+  vp = bounds.IsEmpty() ? Rect{}
+                        : Rect{bounds.x0 + vp.x0 * w, bounds.y0 + vp.y0 * h, bounds.x0 + vp.x1 * w,
+                               bounds.y0 + vp.y1 * h};
+  b->tile_.viewportRelative = false;
+  return b;
+}
+
+// Content units (of `source`) to element space: the viewbox onto the viewport, then the
+// brush's transform.
+Matrix Brush::SourceToElement() const {
+  const Rect& vb = tile_.viewbox;
+  const Rect& vp = tile_.viewport;
+  const Matrix toBrush = Then(
+      Then(Matrix::Translate(-vb.x0, -vb.y0),
+           Matrix::Scale((vp.x1 - vp.x0) / (vb.x1 - vb.x0), (vp.y1 - vp.y0) / (vb.y1 - vb.y0))),
+      Matrix::Translate(vp.x0, vp.y0));
+  return Then(toBrush, transform_);
+}
+
+void Brush::ClipToTile(cairo_t* cr) const {
+  if (kind_ != Kind::kTile || tile_.mode != TileMode::kNone) return;
+  const Rect r = tile_.viewbox.Intersect(tile_.source);
+  const Matrix m = SourceToElement();
+  const Point corners[] = {{r.x0, r.y0}, {r.x1, r.y0}, {r.x1, r.y1}, {r.x0, r.y1}};
+  cairo_new_path(cr);
+  for (const Point& corner : corners) {
+    const Point p = m.Apply(corner);
+    cairo_line_to(cr, p.x, p.y);
+  }
+  cairo_close_path(cr);
+  cairo_clip(cr);
+}
+
+cairo_pattern_t* Brush::MakeTilePattern() const {
+  const ImageSurface& image = *tile_.surface;
+  const Rect& s = tile_.source;
+  const Matrix pixelToSource =
+      Then(Matrix::Scale((s.x1 - s.x0) / image.width(), (s.y1 - s.y0) / image.height()),
+           Matrix::Translate(s.x0, s.y0));
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(image.surface);
+  const cairo_matrix_t m = Then(pixelToSource, SourceToElement()).Inverse().ToCairo();
+  cairo_pattern_set_matrix(pattern, &m);
+  cairo_pattern_set_extend(pattern, tile_.mode == TileMode::kNone     ? CAIRO_EXTEND_PAD
+                                    : tile_.mode == TileMode::kFlipXY ? CAIRO_EXTEND_REFLECT
+                                                                      : CAIRO_EXTEND_REPEAT);
+  cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+  return pattern;
+}
+
 std::shared_ptr<Brush> Brush::Linear(Point start, Point end, std::vector<GradientStop> stops,
                                      Spread spread, bool scRgb, double opacity,
                                      const Matrix& transform) {
@@ -136,6 +199,10 @@ bool Brush::PaintsNothing() const {
     case Kind::kRadial:
       return stops_.empty() || opacity_ <= 0 || !transform_.IsInvertible() || radiusX_ <= 0 ||
              radiusY_ <= 0;
+    case Kind::kTile:
+      return !tile_.surface || opacity_ <= 0 || !transform_.IsInvertible() ||
+             TooThin(tile_.viewbox) || (!tile_.viewportRelative && TooThin(tile_.viewport)) ||
+             (tile_.mode == TileMode::kNone && tile_.viewbox.Intersect(tile_.source).IsEmpty());
     default:
       return true;
   }
@@ -153,6 +220,7 @@ cairo_pattern_t* Brush::SolidWithAlpha(double alpha) const {
 cairo_pattern_t* Brush::MakePattern() const {
   if (kind_ == Kind::kSolid)
     return cairo_pattern_create_rgba(color_.r, color_.g, color_.b, color_.a);
+  if (kind_ == Kind::kTile) return MakeTilePattern();
   cairo_pattern_t* pattern = nullptr;
   Matrix toPattern = transform_.Inverse();  // element space to brush space
   if (kind_ == Kind::kLinear) {

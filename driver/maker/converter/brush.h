@@ -1,7 +1,7 @@
 // Brushes as the converter keeps them: immutable once read, shared by every element that uses
 // them (a keyed resource is read once), each with its cairo pattern made on first use. Image
-// and visual brushes are not painted yet: they read as kinds that paint nothing, so that the
-// element model stays the same when they arrive.
+// and visual brushes are tile brushes over a surface of pixels (the image, or the visual drawn
+// at device resolution); a brush that cannot be drawn (an image that failed) paints nothing.
 #pragma once
 
 #include <cairo.h>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "color.h"
+#include "image_surface.h"
 #include "matrix.h"
 
 namespace kx::maker {
@@ -21,9 +22,29 @@ struct GradientStop {
 
 enum class Spread { kPad, kReflect, kRepeat };
 
+enum class TileMode { kNone, kTile, kFlipX, kFlipY, kFlipXY };
+
+// Boxes thinner than a hundredth of a unit are not drawn (nor tiled endlessly).
+inline bool TooThin(const Rect& box) {
+  return !(box.x1 - box.x0 >= 0.01 && box.y1 - box.y0 >= 0.01);
+}
+
+// What a tile brush paints: `surface` shows the rectangle `source` of the content (an image's
+// whole extent in 1/96 inch, or the part of a visual drawn), whose part `viewbox` lands on
+// `viewport` in brush space. With TileMode kNone only viewbox ∩ source is painted; tiled
+// surfaces hold exactly the viewbox (twice over in a mirrored direction for kFlipX, kFlipY).
+struct TileFill {
+  ImagePtr surface;
+  Rect source;
+  Rect viewbox;
+  Rect viewport;
+  bool viewportRelative = false;  // viewport in units of the element's bounding box
+  TileMode mode = TileMode::kNone;
+};
+
 class Brush {
  public:
-  enum class Kind { kSolid, kLinear, kRadial, kUnsupported };
+  enum class Kind { kSolid, kLinear, kRadial, kTile, kUnsupported };
 
   static std::shared_ptr<Brush> Solid(Rgba color, double opacity);
   static std::shared_ptr<Brush> Unsupported();  // ImageBrush, VisualBrush for now
@@ -34,7 +55,17 @@ class Brush {
   static std::shared_ptr<Brush> Radial(Point center, Point origin, double radiusX, double radiusY,
                                        std::vector<GradientStop> stops, Spread spread, bool scRgb,
                                        double opacity, const Matrix& transform);
+  // An image or visual brush; the opacity is already in the surface.
+  static std::shared_ptr<Brush> Tile(TileFill fill, const Matrix& transform, double opacity);
   ~Brush();
+
+  // A tile brush whose viewport is relative: placed on the bounding box of the element's
+  // geometry, which `ForBounds` makes of it (a brush of its own).
+  bool NeedsBounds() const { return kind_ == Kind::kTile && tile_.viewportRelative; }
+  std::shared_ptr<const Brush> ForBounds(const Rect& bounds) const;
+  // Limits painting to the one tile of an untiled tile brush, under the current matrix (the
+  // element's); consumes the current path. Nothing for other brushes.
+  void ClipToTile(cairo_t* cr) const;
 
   Kind kind() const { return kind_; }
   bool PaintsNothing() const;
@@ -48,6 +79,8 @@ class Brush {
  private:
   Brush() = default;
   cairo_pattern_t* MakePattern() const;
+  cairo_pattern_t* MakeTilePattern() const;
+  Matrix SourceToElement() const;
 
   Kind kind_ = Kind::kUnsupported;
   Rgba color_;
@@ -58,6 +91,7 @@ class Brush {
   bool scRgb_ = false;
   double opacity_ = 1;
   Matrix transform_;
+  TileFill tile_;
   mutable cairo_pattern_t* pattern_ = nullptr;
 };
 

@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "converter_job.h"
+#include "image_cache.h"
 #include "kxmaker.h"
 #include "kxmaker_session.h"
 #include "page_builder.h"
@@ -36,6 +37,7 @@ struct ConverterPage {
   // The page's own fonts and profiles, for a context from before ConverterJob (too short to
   // hold one).
   std::shared_ptr<ConverterJob> ownJob;
+  std::shared_ptr<kx::maker::ImageCache> images;  // the page's images, each fetched once
   std::unique_ptr<PageBuilder> builder;
   bool failed = false;
 };
@@ -94,6 +96,10 @@ PageBuilder* BuilderOf(void* context) {
     job.StartPage(page.resources.page, page.resources.font, page.resources.icc);
     page.builder->SetFonts(&job.fonts);
     page.builder->SetProfiles(&job.profiles);
+    if (!page.images)
+      page.images = std::make_shared<kx::maker::ImageCache>(page.resources.page,
+                                                            page.resources.image, &job.profiles);
+    page.builder->SetImages(page.images.get());
   }
   return page.builder.get();
 }

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kx::maker {
 namespace {
 
-void SetMatrix(cairo_t* cr, const Matrix& ctm, int top) {
-  const cairo_matrix_t m = Then(ctm, Matrix::Translate(0, -top)).ToCairo();
+// `base` takes the list's space to the target's (a band: the rows above it taken off).
+void SetMatrix(cairo_t* cr, const Matrix& ctm, const Matrix& base) {
+  const cairo_matrix_t m = Then(ctm, base).ToCairo();
   cairo_set_matrix(cr, &m);
 }
 
@@ -44,14 +46,15 @@ void SetStroke(cairo_t* cr, const StrokeStyle& style) {
 
 // Closes what BeginGroup (or a faded or masked path) opened: the faded group painted with the
 // opacity, then the masked group through the mask brush under the element's transform.
-void EndGroups(cairo_t* cr, const DrawOp& op, bool faded, int top) {
+void EndGroups(cairo_t* cr, const DrawOp& op, bool faded, const Matrix& base) {
   if (faded) {
     cairo_pop_group_to_source(cr);
     cairo_paint_with_alpha(cr, op.opacity);
   }
   if (op.mask) {
     cairo_pop_group_to_source(cr);
-    SetMatrix(cr, op.ctm, top);
+    SetMatrix(cr, op.ctm, base);
+    op.mask->ClipToTile(cr);
     cairo_mask(cr, op.mask->Pattern());
   }
   cairo_restore(cr);
@@ -94,14 +97,33 @@ void AddCaps(cairo_t* cr, const Geometry& g, const StrokeStyle& style) {
   });
 }
 
+// An untiled image or visual brush paints its one tile only: clipped to it while in scope.
+class TileClip {
+ public:
+  TileClip(cairo_t* cr, const Brush& brush)
+      : cr_(brush.kind() == Brush::Kind::kTile ? cr : nullptr) {
+    if (!cr_) return;
+    cairo_save(cr_);
+    brush.ClipToTile(cr_);
+  }
+  ~TileClip() {
+    if (cr_) cairo_restore(cr_);
+  }
+  TileClip(const TileClip&) = delete;
+  TileClip& operator=(const TileClip&) = delete;
+
+ private:
+  cairo_t* cr_;
+};
+
 bool Paints(const BrushPtr& brush) { return brush && !brush->PaintsNothing(); }
 
-void DrawPath(cairo_t* cr, const DrawOp& op, int top) {
+void DrawPath(cairo_t* cr, const DrawOp& op, const Matrix& base) {
   const bool fill = Paints(op.fill);
   const bool stroke = Paints(op.stroke) && op.strokeStyle && op.strokeStyle->thickness > 0;
   if (!fill && !stroke) return;
   cairo_save(cr);
-  SetMatrix(cr, op.ctm, top);
+  SetMatrix(cr, op.ctm, base);
   if (op.aliased) cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   if (op.clip) ClipTo(cr, *op.clip);
 
@@ -118,6 +140,7 @@ void DrawPath(cairo_t* cr, const DrawOp& op, int top) {
   const double alpha = solidFade ? op.opacity : 1;
 
   if (fill) {
+    const TileClip clip(cr, *op.fill);
     cairo_new_path(cr);
     op.geometry->AddFillPath(cr);
     cairo_set_fill_rule(cr, RuleOf(*op.geometry));
@@ -130,6 +153,7 @@ void DrawPath(cairo_t* cr, const DrawOp& op, int top) {
     }
   }
   if (stroke) {
+    const TileClip clip(cr, *op.stroke);
     cairo_new_path(cr);
     op.geometry->AddStrokePath(cr);
     SetStroke(cr, *op.strokeStyle);
@@ -141,17 +165,45 @@ void DrawPath(cairo_t* cr, const DrawOp& op, int top) {
       cairo_fill(cr);
     }
   }
-  EndGroups(cr, op, groupFade, top);
+  EndGroups(cr, op, groupFade, base);
 }
 
-void BeginGroup(cairo_t* cr, const DrawOp& op, int top) {
+void BeginGroup(cairo_t* cr, const DrawOp& op, const Matrix& base) {
   cairo_save(cr);
   if (op.clip) {
-    SetMatrix(cr, op.ctm, top);
+    SetMatrix(cr, op.ctm, base);
     ClipTo(cr, *op.clip);
   }
   if (op.mask) cairo_push_group(cr);
   if (op.opacity < 1) cairo_push_group(cr);
+}
+
+// Draws the operations whose boxes reach rows [top, bottom) of the list's space.
+void RenderOps(const DisplayList& list, cairo_t* cr, const Matrix& base, int top, int bottom) {
+  // Groups entered, to close them in order.
+  std::vector<uint32_t> open;
+  for (uint32_t i = 0; i < list.ops.size(); ++i) {
+    const DrawOp& op = list.ops[i];
+    switch (op.type) {
+      case DrawOp::Type::kPath:
+        if (!op.box.Misses(top, bottom)) DrawPath(cr, op, base);
+        break;
+      case DrawOp::Type::kBeginGroup:
+        if (op.box.Misses(top, bottom)) {
+          i = op.end;  // the whole group lies outside
+        } else {
+          BeginGroup(cr, op, base);
+          open.push_back(i);
+        }
+        break;
+      case DrawOp::Type::kEndGroup:
+        if (!open.empty()) {
+          EndGroups(cr, list.ops[open.back()], list.ops[open.back()].opacity < 1, base);
+          open.pop_back();
+        }
+        break;
+    }
+  }
 }
 
 }  // namespace
@@ -179,30 +231,13 @@ void RenderBand(const DisplayList& list, cairo_t* cr, int top, int rows) {
   cairo_rectangle(cr, list.page.x0, list.page.y0 - top, list.page.x1 - list.page.x0,
                   list.page.y1 - list.page.y0);
   cairo_clip(cr);
-  // Groups entered in this band, to close them in order.
-  std::vector<uint32_t> open;
-  for (uint32_t i = 0; i < list.ops.size(); ++i) {
-    const DrawOp& op = list.ops[i];
-    switch (op.type) {
-      case DrawOp::Type::kPath:
-        if (!op.box.Misses(top, bottom)) DrawPath(cr, op, top);
-        break;
-      case DrawOp::Type::kBeginGroup:
-        if (op.box.Misses(top, bottom)) {
-          i = op.end;  // the whole group lies outside the band
-        } else {
-          BeginGroup(cr, op, top);
-          open.push_back(i);
-        }
-        break;
-      case DrawOp::Type::kEndGroup:
-        if (!open.empty()) {
-          EndGroups(cr, list.ops[open.back()], list.ops[open.back()].opacity < 1, top);
-          open.pop_back();
-        }
-        break;
-    }
-  }
+  RenderOps(list, cr, Matrix::Translate(0, -top), top, bottom);
+  cairo_restore(cr);
+}
+
+void RenderList(const DisplayList& list, cairo_t* cr, const Matrix& base) {
+  cairo_save(cr);
+  RenderOps(list, cr, base, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
   cairo_restore(cr);
 }
 

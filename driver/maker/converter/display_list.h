@@ -61,6 +61,10 @@ struct DisplayList {
 // (row `top` of the page at its row 0), already cleared to white.
 void RenderBand(const DisplayList& list, cairo_t* cr, int top, int rows);
 
+// Renders every operation of the list into `cr`, `base` taking the list's space to the
+// target's (a visual drawn into a tile).
+void RenderList(const DisplayList& list, cairo_t* cr, const Matrix& base);
+
 // The device box of a device-space rectangle, widened by a pixel for anti-aliasing and cut to
 // `limit`.
 DeviceBox BoxOf(const Rect& device, const DeviceBox& limit);

@@ -86,6 +86,12 @@ enum class Attr : uint8_t {
   kIsSideways,
   kBidiLevel,
   kStyleSimulations,
+  kImageSource,
+  kViewbox,
+  kViewport,
+  kViewboxUnits,
+  kViewportUnits,
+  kTileMode,
   kGradientStops,
   kResources,
   kVisual,
@@ -93,6 +99,7 @@ enum class Attr : uint8_t {
   kNone = 0xFF,
 };
 inline constexpr std::size_t kAttrCount = static_cast<std::size_t>(Attr::kCount);
+static_assert(kAttrCount <= 64, "attributes are kept in 64-bit masks");
 
 // By local name (the part after a prefix's colon).
 Element ElementOf(std::string_view localName);

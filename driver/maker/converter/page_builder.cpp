@@ -91,7 +91,7 @@ void PageBuilder::Frame::Reset() {
   element = Element::kUnknown;
   property = Attr::kNone;
   items.clear();
-  drawable = opened = aliased = false;
+  drawable = opened = aliased = visualRoot = false;
   groupOp = -1;
   ctm = Matrix{};
   cull = content = Rect::Empty();
@@ -167,12 +167,23 @@ bool PageBuilder::StartElement(std::string_view name) {
       break;
   }
   if (IsDrawing(f.element)) {
-    // Drawn only as content of the page or of a drawn canvas; inside dictionaries and brushes
-    // (visuals of a VisualBrush) they are skipped for now.
-    if (!parent || parent->kind != Kind::kElement || !parent->drawable ||
-        (parent->element != Element::kFixedPage && parent->element != Element::kCanvas))
+    // Drawn as content of the page or of a drawn canvas, or as the visual of a brush (inside
+    // the brush or a dictionary); skipped anywhere else.
+    if (!parent) return true;
+    const bool content =
+        parent->kind == Kind::kElement && parent->drawable &&
+        (parent->element == Element::kFixedPage || parent->element == Element::kCanvas);
+    const bool visual =
+        (parent->kind == Kind::kProperty && parent->property == Attr::kVisual) ||
+        (parent->kind == Kind::kElement && parent->element == Element::kResourceDictionary);
+    if (content) {
+      if (!OpenContainer(*parent, ParentIndex(index))) return false;
+    } else if (visual) {
+      BeginVisual(*parent);
+      f.visualRoot = true;
+    } else {
       return true;
-    if (!OpenContainer(*parent, ParentIndex(index))) return false;
+    }
     f.drawable = true;
     if (f.element == Element::kCanvas) scopes_.emplace_back();
   }
@@ -187,7 +198,8 @@ bool PageBuilder::Attribute(std::string_view name, std::string_view value) {
   Frame& f = frames_[depth_ - 1];
   if (f.kind != Kind::kElement) return true;
   const Attr a = AttrOf(name.find('.') != std::string_view::npos ? name : LocalName(name));
-  if (a == Attr::kNone || a >= Attr::kGradientStops) return true;
+  // GradientStops and Resources come only as property elements; Visual also as a reference.
+  if (a == Attr::kNone || a == Attr::kGradientStops || a == Attr::kResources) return true;
   f.attrs[static_cast<int>(a)].assign(value);
   f.attrMask |= uint64_t{1} << static_cast<int>(a);
   return true;
@@ -250,8 +262,10 @@ bool PageBuilder::Finish(std::size_t index) {
         Deliver(f, index, MakeGradient(f));
         break;
       case Element::kImageBrush:
+        Deliver(f, index, MakeImageBrush(f));
+        break;
       case Element::kVisualBrush:
-        Deliver(f, index, BrushPtr(Brush::Unsupported()));
+        Deliver(f, index, MakeVisualBrush(f));
         break;
       case Element::kGradientStop: {
         GradientStop stop;
@@ -280,6 +294,7 @@ bool PageBuilder::Finish(std::size_t index) {
           AddSegment(f, *parent);
         break;
     }
+    if (f.visualRoot && parent) Deliver(f, index, EndVisual(*parent));
   }
   depth_ = index;
   return ok || Fail(error_);
@@ -345,11 +360,18 @@ GeometryPtr PageBuilder::GeometryOf(const Frame& f, Attr a) const {
   });
 }
 
-// An image or visual mask cannot be applied yet: the content is drawn unmasked rather than
-// lost. Any other mask that paints nothing hides the content.
+VisualPtr PageBuilder::VisualOf(const Frame& f, Attr a) const {
+  return ValueOf<VisualPtr>(f, a, [](std::string_view) { return VisualPtr{}; });
+}
+
+// A mask that cannot be drawn (an image that failed) leaves the content unmasked rather than
+// lost; a canvas has no bounding box for a relative viewport, so such a mask is left off
+// there too. Any other mask that paints nothing hides the content.
 BrushPtr PageBuilder::MaskOf(const Frame& f) const {
   BrushPtr mask = BrushOf(f, Attr::kOpacityMask);
-  return mask && mask->kind() == Brush::Kind::kUnsupported ? nullptr : mask;
+  const bool unusable = mask && (mask->kind() == Brush::Kind::kUnsupported ||
+                                 (f.element == Element::kCanvas && mask->NeedsBounds()));
+  return unusable ? nullptr : mask;
 }
 
 double PageBuilder::NumberOf(const Frame& f, Attr a, double fallback) const {
@@ -595,6 +617,8 @@ void PageBuilder::EmitShape(Frame& element, Frame& parent, BrushPtr fill, BrushP
   if (!fill && !stroke) return;
   if (!geometry || geometry->Empty()) return;
 
+  fill = Placed(std::move(fill), geometry);
+  stroke = Placed(std::move(stroke), geometry);
   DrawOp op;
   op.ctm = ctm;
   op.aliased = parent.aliased || element.Get(Attr::kEdgeMode) == "Aliased";
@@ -614,7 +638,7 @@ void PageBuilder::EmitShape(Frame& element, Frame& parent, BrushPtr fill, BrushP
   op.clip = GeometryOf(element, Attr::kClip);
   if (op.clip) device = device.Intersect(ctm.Apply(op.clip->Bounds()));
   device = device.Intersect(parent.cull.Expanded(1));
-  const BrushPtr mask = MaskOf(element);
+  const BrushPtr mask = Placed(MaskOf(element), op.geometry);
   if (mask && mask->PaintsNothing()) return;
   op.mask = mask;
   op.box = BoxOf(device, list_.page);

@@ -2,11 +2,12 @@
 // element's start, its attributes (in any order), its children, its end. Values given as
 // attributes, as property elements (<Path.Fill>...) or as {StaticResource key} references to
 // the page's and canvases' resource dictionaries (remote dictionaries arrive as one more
-// ResourceDictionary in the same place) are all read the same way. Glyphs, image and visual
-// brushes are skipped for now; Glyphs are drawn as the outlines of their glyphs, with fonts from
-// the page's FontCache. Structural faults (no FixedPage root or no usable size, an end
-// that does not match its start, nesting deeper than kMaxDepth) fail the page; faults inside a
-// value (a colour or geometry that does not parse) only lose that value.
+// ResourceDictionary in the same place) are all read the same way. Glyphs are drawn as the
+// outlines of their glyphs, with fonts from the page's FontCache; image brushes paint images
+// from its ImageCache; the visual of a visual brush (a Canvas, Path or Glyphs inside the brush
+// or a dictionary) is built as a display list of its own. Structural faults (no FixedPage root or
+// no usable size, an end that does not match its start, nesting deeper than kMaxDepth) fail the
+// page; faults inside a value (a colour or geometry that does not parse) only lose that value.
 #pragma once
 
 #include <array>
@@ -25,6 +26,7 @@
 #include "display_list.h"
 #include "font_cache.h"
 #include "geometry.h"
+#include "image_cache.h"
 #include "markup_names.h"
 #include "page_placement.h"
 
@@ -43,6 +45,13 @@ struct PageDevice {
   int bitsPerPixel = 8;
 };
 
+// The visual of a visual brush: its drawing in its own space, and the area it reaches there.
+struct Visual {
+  DisplayList list;
+  Rect bounds = Rect::Empty();
+};
+using VisualPtr = std::shared_ptr<const Visual>;
+
 class PageBuilder {
  public:
   static constexpr int kMaxDepth = 256;
@@ -56,6 +65,7 @@ class PageBuilder {
   bool UnicodeAttribute(std::u16string_view value);
   void SetFonts(FontCache* fonts) { fonts_ = fonts; }
   void SetProfiles(ProfileCache* profiles) { profiles_ = profiles; }  // for ContextColor
+  void SetImages(ImageCache* images) { images_ = images ? images : &noImages_; }
   bool EndElement(std::string_view qualifiedName);  // the named element, which must be open
   bool EndCurrent();                                // the element started last
 
@@ -68,7 +78,8 @@ class PageBuilder {
   double mediaHeight() const { return mediaHeight_; }
 
   using GeometryValue = std::shared_ptr<Geometry>;
-  using Value = std::variant<std::monostate, BrushPtr, GeometryPtr, Matrix, GradientStop>;
+  using Value =
+      std::variant<std::monostate, BrushPtr, GeometryPtr, Matrix, GradientStop, VisualPtr>;
 
  private:
   enum class Kind : uint8_t { kSkip, kTransparent, kProperty, kElement };
@@ -87,6 +98,7 @@ class PageBuilder {
     bool drawable = false;
     bool opened = false;
     bool aliased = false;
+    bool visualRoot = false;  // the top drawing of a brush's visual
     int groupOp = -1;
     Matrix ctm;
     Rect cull = Rect::Empty();     // device area the element's drawing may reach
@@ -129,9 +141,17 @@ class PageBuilder {
   Matrix MatrixOf(const Frame& f, Attr a) const;
   BrushPtr BrushOf(const Frame& f, Attr a) const;
   GeometryPtr GeometryOf(const Frame& f, Attr a) const;
+  VisualPtr VisualOf(const Frame& f, Attr a) const;  // inline or a resource, never text
   BrushPtr MaskOf(const Frame& f) const;
   double NumberOf(const Frame& f, Attr a, double fallback) const;
   std::shared_ptr<const StrokeStyle> StrokeOf(const Frame& path, const Geometry& geometry) const;
+
+  void BeginVisual(Frame& holder);
+  VisualPtr EndVisual(const Frame& holder);
+  BrushPtr MakeImageBrush(const Frame& f);
+  BrushPtr MakeVisualBrush(const Frame& f);
+  BrushPtr MakeTileBrush(const Frame& f, TileFill fill);
+  BrushPtr Placed(BrushPtr brush, const GeometryPtr& geometry) const;
 
   BrushPtr MakeSolid(const Frame& f) const;
   BrushPtr MakeGradient(const Frame& f) const;
@@ -142,7 +162,10 @@ class PageBuilder {
   PageDevice device_;
   FontCache* fonts_ = nullptr;
   ProfileCache* profiles_ = nullptr;
-  std::deque<Frame> frames_;  // reused; a deque keeps references stable as it grows
+  ImageCache noImages_{nullptr, nullptr};  // fetches nothing; the budget of derived surfaces
+  ImageCache* images_ = &noImages_;
+  std::vector<DisplayList> outerLists_;  // the lists of the drawings around open visuals
+  std::deque<Frame> frames_;             // reused; a deque keeps references stable as it grows
   std::size_t depth_ = 0;
   std::vector<std::unordered_map<std::string, Value>> scopes_;
   DisplayList list_;

@@ -12,6 +12,7 @@
 
 #include "kxmaker.h"
 #include "package_fonts.h"
+#include "package_images.h"
 #include "xps_pages.h"
 
 namespace kx::maker {
