@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -21,7 +22,14 @@ SharedBuffer::~SharedBuffer() {
   if (data_) munmap(data_, size_ ? size_ : 1);
 }
 
+namespace {
+std::atomic<int> gTimeLimit{60};
+}  // namespace
+
+void SetIsolatedCallTimeLimit(int seconds) { gTimeLimit = seconds > 0 ? seconds : 60; }
+
 bool RunIsolated(const std::function<bool()>& work, int timeLimitSeconds) {
+  if (timeLimitSeconds <= 0) timeLimitSeconds = gTimeLimit;
   const pid_t child = fork();
   if (child < 0) return false;
   if (child == 0) {

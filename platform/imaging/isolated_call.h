@@ -26,7 +26,10 @@ class SharedBuffer {
   std::size_t size_;
 };
 
-// True when work returned true in the child within the time limit.
-bool RunIsolated(const std::function<bool()>& work, int timeLimitSeconds = 60);
+// True when work returned true in the child within the time limit (0: the process's limit).
+bool RunIsolated(const std::function<bool()>& work, int timeLimitSeconds = 0);
+
+// The process's limit for children, 60 seconds unless set (a fuzzer sets less than its own).
+void SetIsolatedCallTimeLimit(int seconds);
 
 }  // namespace kx::imaging

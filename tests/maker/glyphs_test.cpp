@@ -1,6 +1,6 @@
 // Glyphs: the Indices grammar, and runs laid out through the page builder with a real font
-// (fetched through the font resource function, once per page), faulty fonts and sizes drawing
-// nothing while the page goes on.
+// (fetched through the font resource function once per job, kept within a budget and by the part
+// a reference reaches), faulty fonts and sizes drawing nothing while the page goes on.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,9 +10,12 @@
 #include <map>
 #include <string>
 
+#include "converter_trace.h"
+#include "fake_parts.h"
 #include "glyph_indices.h"
 #include "markup_events.h"
 #include "page_builder.h"
+#include "resource_key.h"
 
 namespace kx::maker {
 namespace {
@@ -169,6 +172,77 @@ TEST_F(GlyphsPage, FaultyFontsAndSizesDrawNothingAndThePageGoesOn) {
     EXPECT_EQ(Boxes(glyphs + path).size(), 1u);
   }
   EXPECT_EQ(gFetches["/broken.ttf"], 1);
+}
+
+// As the rip filter fetches: the reference resolved against the page's name.
+BOOL FetchResolved(KxAllocate allocate, KxRelease release, IFixedPage* page, const char* uri,
+                   void* u1, void* u2, BYTE** buffer, DWORD* size) {
+  const std::string key = ResourceKey(PageNameOf(page), uri);
+  return FetchPart(allocate, release, page, key.c_str(), u1, u2, buffer, size);
+}
+
+TEST_F(GlyphsPage, TheJobKeepsFontsAcrossPagesWithinItsBudget) {
+  gParts["/g.ttf"] = gParts["/f.ttf"] + "tail";
+  const std::size_t f = gParts["/f.ttf"].size(), g = gParts["/g.ttf"].size();
+  FontCache fonts(nullptr, &FetchPart, f + g - 1);
+  // One page uses both: both stay for the page, over the budget.
+  FontFace* first = fonts.Face("/f.ttf");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(fonts.Face("/f.ttf#0"), first);
+  EXPECT_EQ(fonts.Face("/f.ttf#3"), nullptr);  // no such face; the part is still the same
+  ASSERT_NE(fonts.Face("/g.ttf"), nullptr);
+  EXPECT_EQ(fonts.Face("/g.ttf"), fonts.Face("/g.ttf"));
+  EXPECT_EQ(fonts.bytes(), f + g);
+  EXPECT_EQ(gFetches["/f.ttf"], 1);
+  // The next page: the least recently used font goes.
+  fonts.SetSource(nullptr, &FetchPart);
+  EXPECT_EQ(fonts.parts(), 1u);
+  EXPECT_EQ(fonts.bytes(), g);  // "/g.ttf" was used last
+  ASSERT_NE(fonts.Face("/g.ttf"), nullptr);
+  EXPECT_EQ(gFetches["/g.ttf"], 1);
+  ASSERT_NE(fonts.Face("/f.ttf"), nullptr);
+  EXPECT_EQ(gFetches["/f.ttf"], 2);
+  // Missing fonts are asked for once in the job, whatever the page.
+  EXPECT_EQ(fonts.Face("/none.ttf"), nullptr);
+  fonts.SetSource(nullptr, &FetchPart);
+  EXPECT_EQ(fonts.Face("/none.ttf"), nullptr);
+  EXPECT_EQ(gFetches["/none.ttf"], 1);
+}
+
+TEST_F(GlyphsPage, TheJobKeepsABoundedCountOfParts) {
+  SetTraceSink([](std::string_view) {});
+  FontCache fonts(nullptr, &FetchPart);
+  for (std::size_t i = 0; i <= FontCache::kMaxParts; ++i)
+    EXPECT_EQ(fonts.Face("/none-" + std::to_string(i) + ".ttf"), nullptr);
+  EXPECT_EQ(fonts.parts(), FontCache::kMaxParts + 1);  // not during the page
+  fonts.SetSource(nullptr, &FetchPart);
+  EXPECT_EQ(fonts.parts(), FontCache::kMaxParts);
+  EXPECT_EQ(fonts.Face("/none-0.ttf"), nullptr);  // the least recent went
+  EXPECT_EQ(gFetches["/none-0.ttf"], 2);
+  SetTraceSink({});
+}
+
+TEST_F(GlyphsPage, RelativeFontReferencesAreKeptByThePartTheyReach) {
+  gParts["/d/1/r/f.ttf"] = gParts["/d/2/r/f.ttf"] = gParts["/f.ttf"];
+  FontCache fonts;
+  const struct {
+    const char16_t* page;
+    const char* uri;
+    const char* part;
+    int fetches;
+  } uses[] = {
+      {u"/D/1/P/1.fpage", "../R/f.ttf", "/d/1/r/f.ttf", 1},
+      {u"/D/1/P/2.fpage", "../R/f.ttf", "/d/1/r/f.ttf", 1},
+      {u"/D/1/P/3.fpage", "/D/1/R/F.TTF#0", "/d/1/r/f.ttf", 1},
+      {u"/D/2/P/1.fpage", "../R/f.ttf", "/d/2/r/f.ttf", 1},  // another document's part
+  };
+  for (const auto& use : uses) {
+    const auto page = MakeComObject<kx::test::FakeFixedPage>(use.page);
+    fonts.SetSource(page.Get(), &FetchResolved);
+    EXPECT_NE(fonts.Face(use.uri), nullptr) << use.uri;
+    EXPECT_EQ(gFetches[use.part], use.fetches) << use.uri;
+  }
+  EXPECT_EQ(fonts.parts(), 2u);
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ using test::Page;
 
 // A converter context whose sink keeps the page in memory.
 struct RecordingSink {
-  KxConverterContext context{kKxConverterContextMagic, sizeof(KxConverterContext), &kSink};
+  KxConverterContext context{kKxConverterContextMagic, sizeof(KxConverterContext), &kSink, nullptr,
+                             nullptr};
   KxRasterFormat format{};
   KxPageRequest request{};
   std::vector<uint8_t> rows;

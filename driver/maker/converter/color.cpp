@@ -1,11 +1,13 @@
-// ContextColor: the profile part is reached through the resource functions (a later round);
-// until then the channel count decides: 1 gray, 3 RGB, 4 CMYK (naive conversion), other counts
-// are refused. The colour keeps its alpha.
+// ContextColor: converted through its profile by the job's ProfileCache; without one the
+// channel count decides: 1 gray, 3 RGB, 4 CMYK (naive conversion), other counts are refused.
+// The colour keeps its alpha.
 #include "color.h"
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
+#include "color_profile.h"
 #include "markup_numbers.h"
 
 namespace kx::maker {
@@ -51,7 +53,7 @@ bool ParseScRgb(std::string_view list, Rgba* color) {
   return true;
 }
 
-bool ParseContextColor(std::string_view rest, Rgba* color) {
+bool ParseContextColor(std::string_view rest, Rgba* color, ProfileCache* profiles) {
   // "profileURI a,c1,...,cn": the URI ends at the first blank.
   const std::size_t blank = rest.find(' ');
   if (blank == std::string_view::npos) return false;
@@ -59,23 +61,9 @@ bool ParseContextColor(std::string_view rest, Rgba* color) {
   const std::size_t n = ParseNumberList(rest.substr(blank + 1), v, 10);
   if (n < 2 || n > 9) return false;
   color->a = Clamp01(v[0]);
-  switch (n - 1) {
-    case 1:
-      color->r = color->g = color->b = Clamp01(v[1]);
-      return true;
-    case 3:
-      color->r = Clamp01(v[1]), color->g = Clamp01(v[2]), color->b = Clamp01(v[3]);
-      return true;
-    case 4: {
-      const double k = Clamp01(v[4]);
-      color->r = (1 - Clamp01(v[1])) * (1 - k);
-      color->g = (1 - Clamp01(v[2])) * (1 - k);
-      color->b = (1 - Clamp01(v[3])) * (1 - k);
-      return true;
-    }
-    default:
-      return false;
-  }
+  const std::span<const double> channels(v + 1, n - 1);
+  if (profiles) return profiles->ConvertContextColor(rest.substr(0, blank), channels, color);
+  return PlainColor(channels, color);
 }
 
 }  // namespace
@@ -88,12 +76,12 @@ double SrgbToLinear(double c) {
   return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
 }
 
-bool ParseColor(std::string_view text, Rgba* color) {
+bool ParseColor(std::string_view text, Rgba* color, ProfileCache* profiles) {
   text = TrimBlanks(text);
   if (text.starts_with("sc#")) return ParseScRgb(text.substr(3), color);
   if (text.starts_with("#")) return ParseHex(text.substr(1), color);
   if (text.starts_with("ContextColor "))
-    return ParseContextColor(TrimBlanks(text.substr(13)), color);
+    return ParseContextColor(TrimBlanks(text.substr(13)), color, profiles);
   return false;
 }
 

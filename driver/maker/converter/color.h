@@ -7,12 +7,15 @@
 
 namespace kx::maker {
 
+class ProfileCache;
+
 struct Rgba {
   double r = 0, g = 0, b = 0, a = 1;
 };
 
-// False for a text that is none of the forms above.
-bool ParseColor(std::string_view text, Rgba* color);
+// False for a text that is none of the forms above. A ContextColor goes through its profile
+// when `profiles` is given (see color_profile.h), else by its channel count alone.
+bool ParseColor(std::string_view text, Rgba* color, ProfileCache* profiles = nullptr);
 
 double LinearToSrgb(double c);
 double SrgbToLinear(double c);

@@ -1,14 +1,17 @@
-// kxxpscnv.so ("KXXPSCNV.DLL"): the converter's entry points. The library is loaded for each
-// page feed, so a page's state is kept here per converter context and freed when the page ends
-// (or, for a page that failed half-way, when the next page starts or the library unloads).
-// Several jobs may convert at once on their own threads: the table of pages is shared, each
-// page is only touched by its own job's thread.
+// kxxpscnv.so ("KXXPSCNV.DLL"): the converter's entry points. The rip filter loads the library
+// for each page feed; it stays loaded once loaded. A page's state is kept here per converter
+// context and freed when the page ends (or, for a page that failed half-way, when the next page
+// starts). The job's fonts and colour profiles (a ConverterJob) hang on the context itself and
+// are released when the printer-control library closes the conversion. Several jobs may convert
+// at once on their own threads: the table of pages is shared, each page and each job is only
+// touched by its own job's thread.
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 
-#include "font_cache.h"
+#include "converter_job.h"
 #include "image_cache.h"
 #include "kxmaker.h"
 #include "kxmaker_session.h"
@@ -17,6 +20,7 @@
 
 namespace {
 
+using kx::maker::ConverterJob;
 using kx::maker::PageBuilder;
 using kx::maker::PageDevice;
 
@@ -29,8 +33,10 @@ struct ResourceApi {
 
 struct ConverterPage {
   PageDevice device;
-  ResourceApi resources;                          // for fonts and images
-  std::shared_ptr<kx::maker::FontCache> fonts;    // the page's fonts, each fetched once
+  ResourceApi resources;
+  // The page's own fonts and profiles, for a context from before ConverterJob (too short to
+  // hold one).
+  std::shared_ptr<ConverterJob> ownJob;
   std::shared_ptr<kx::maker::ImageCache> images;  // the page's images, each fetched once
   std::unique_ptr<PageBuilder> builder;
   bool failed = false;
@@ -64,17 +70,35 @@ void DropPage(void* context) {
   table.pages.erase(context);
 }
 
+void ReleaseJob(void* job) { delete static_cast<ConverterJob*>(job); }
+
+// The job of the context, made on its first page.
+ConverterJob& JobOf(KxConverterContext* context, ConverterPage& page) {
+  constexpr std::size_t kNeeded =
+      offsetof(KxConverterContext, releaseJobState) + sizeof(KxConverterContext::releaseJobState);
+  if (context->size < kNeeded) {
+    if (!page.ownJob) page.ownJob = std::make_shared<ConverterJob>();
+    return *page.ownJob;
+  }
+  if (!context->jobState) {
+    context->jobState = new ConverterJob;
+    context->releaseJobState = &ReleaseJob;
+  }
+  return *static_cast<ConverterJob*>(context->jobState);
+}
+
 PageBuilder* BuilderOf(void* context) {
   ConverterPage& page = PageOf(context);
   if (page.failed) return nullptr;
   if (!page.builder) {
     page.builder = std::make_unique<PageBuilder>(page.device);
-    if (!page.fonts)
-      page.fonts = std::make_shared<kx::maker::FontCache>(page.resources.page, page.resources.font);
-    page.builder->SetFonts(page.fonts.get());
+    ConverterJob& job = JobOf(ContextOf(context), page);
+    job.StartPage(page.resources.page, page.resources.font, page.resources.icc);
+    page.builder->SetFonts(&job.fonts);
+    page.builder->SetProfiles(&job.profiles);
     if (!page.images)
-      page.images =
-          std::make_shared<kx::maker::ImageCache>(page.resources.page, page.resources.image);
+      page.images = std::make_shared<kx::maker::ImageCache>(page.resources.page,
+                                                            page.resources.image, &job.profiles);
     page.builder->SetImages(page.images.get());
   }
   return page.builder.get();

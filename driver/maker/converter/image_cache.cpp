@@ -1,6 +1,7 @@
 #include "image_cache.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "markup_numbers.h"
 
@@ -26,14 +27,28 @@ void Release(void* buffer) { std::free(buffer); }
 
 }  // namespace
 
-std::string_view ImageSourceUri(std::string_view value) {
+namespace {
+
+// The image and the profile of an ImageSource value; the profile empty unless the value is a
+// "{ColorConvertedBitmap image profile}".
+std::pair<std::string_view, std::string_view> ImageSourceParts(std::string_view value) {
   value = TrimBlanks(value);
   constexpr std::string_view kPrefix = "{ColorConvertedBitmap";
-  if (!value.starts_with(kPrefix) || !value.ends_with("}")) return value;
+  if (!value.starts_with(kPrefix) || !value.ends_with("}")) return {value, {}};
   std::string_view rest =
       TrimBlanks(value.substr(kPrefix.size(), value.size() - kPrefix.size() - 1));
   const std::size_t space = rest.find_first_of(" \t\r\n");
-  return space == std::string_view::npos ? rest : rest.substr(0, space);
+  if (space == std::string_view::npos) return {rest, {}};
+  const std::string_view profile = TrimBlanks(rest.substr(space));
+  return {rest.substr(0, space), profile.substr(0, profile.find_first_of(" \t\r\n"))};
+}
+
+}  // namespace
+
+std::string_view ImageSourceUri(std::string_view value) { return ImageSourceParts(value).first; }
+
+std::string_view ImageSourceProfileUri(std::string_view value) {
+  return ImageSourceParts(value).second;
 }
 
 bool ImageCache::Reserve(uint64_t pixels) {
@@ -43,14 +58,18 @@ bool ImageCache::Reserve(uint64_t pixels) {
 }
 
 ImagePtr ImageCache::Image(std::string_view uri) {
-  const std::string key(ImageSourceUri(uri));
+  // One image under two profiles is two surfaces, when profiles are applied at all.
+  auto [image, profile] = ImageSourceParts(uri);
+  if (!profiles_) profile = {};
+  const std::string key =
+      profile.empty() ? std::string(image) : std::string(image) + ' ' + std::string(profile);
   if (const auto it = images_.find(key); it != images_.end()) return it->second;
-  ImagePtr image = Fetch(key);
-  images_.emplace(key, image);
-  return image;
+  ImagePtr surface = Fetch(std::string(image), profile);
+  images_.emplace(key, surface);
+  return surface;
 }
 
-ImagePtr ImageCache::Fetch(const std::string& uri) {
+ImagePtr ImageCache::Fetch(const std::string& uri, std::string_view profileUri) {
   if (!fetch_ || uri.empty()) return nullptr;
   // Up to nine bytes a pixel of what is left, the header and a profile.
   limit = {kImageRecordHeaderBytes + (kMaxPixels - pixels_) * 9 + kMaxProfileBytes, 0};
@@ -62,7 +81,7 @@ ImagePtr ImageCache::Fetch(const std::string& uri) {
   const std::optional<ImageRecordInfo> info = ReadImageRecordHeader(buffer, size);
   ImagePtr image;
   if (info && Reserve(uint64_t{info->width} * info->height)) {
-    image = SurfaceFromImageRecord(buffer, size);
+    image = SurfaceFromImageRecord(buffer, size, profiles_, profileUri);
     if (!image) pixels_ -= uint64_t{info->width} * info->height;
   }
   std::free(buffer);

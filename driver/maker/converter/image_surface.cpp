@@ -1,7 +1,10 @@
 #include "image_surface.h"
 
+#include "color_profile.h"
+
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <vector>
 
 namespace kx::maker {
@@ -26,9 +29,7 @@ uint8_t Times(unsigned a, unsigned b) { return static_cast<uint8_t>((a * b + 127
 // one gray, three RGB, four or more CMYK (the first four); alpha, where the model has it, is
 // the pixel's last byte.
 //
-// This is the one place where colours are interpreted: a colour profile transform (for images
-// with an embedded profile, info.profileOffset, and for CMYK pixels) belongs here, in place of
-// the plain formulas below.
+// These plain formulas serve where no ProfileCache converts (see ConvertRows).
 void RecordRowToRgba(const ImageRecordInfo& info, const uint8_t* row, uint8_t* rgba) {
   const int d = info.channels;
   const bool alpha = HasAlpha(info.model);
@@ -55,6 +56,31 @@ void PackRow(const uint8_t* rgba, uint32_t width, uint32_t* out) {
     out[x] = a << 24 | uint32_t{Times(rgba[0], a)} << 16 | uint32_t{Times(rgba[1], a)} << 8 |
              Times(rgba[2], a);
   }
+}
+
+// Rows converted to R, G, B, A in bands: each band looks its profile and transform up once.
+constexpr uint32_t kBandRows = 64;
+
+// `count` rows of record pixels as R, G, B, A: through the profile cache when there is one and
+// it has a conversion for the pixels, else by the plain formulas.
+void ConvertRows(const ImageRecordInfo& info, const uint8_t* record, ProfileCache* profiles,
+                 std::string_view profileUri, const uint8_t* rows, uint32_t count, uint8_t* rgba) {
+  const std::size_t rowBytes = std::size_t{info.width} * static_cast<unsigned>(info.channels);
+  const std::size_t rgbaRow = std::size_t{info.width} * 4;
+  const std::optional<PixelLayout> layout =
+      ImageRecordLayout(static_cast<uint8_t>(info.model), static_cast<uint8_t>(info.channels));
+  if (profiles && layout) {
+    const bool converted =
+        profileUri.empty()
+            ? profiles->TransformImageToSrgb(
+                  std::span(record + info.profileOffset, info.profileSize), *layout, rows, rowBytes,
+                  info.width, count, rgba, rgbaRow)
+            : profiles->TransformImageWithPartToSrgb(profileUri, *layout, rows, rowBytes,
+                                                     info.width, count, rgba, rgbaRow);
+    if (converted) return;
+  }
+  for (uint32_t r = 0; r < count; ++r)
+    RecordRowToRgba(info, rows + r * rowBytes, rgba + r * rgbaRow);
 }
 
 }  // namespace
@@ -84,7 +110,8 @@ std::optional<ImageRecordInfo> ReadImageRecordHeader(const uint8_t* record, std:
   return info;
 }
 
-ImagePtr SurfaceFromImageRecord(const uint8_t* record, std::size_t size) {
+ImagePtr SurfaceFromImageRecord(const uint8_t* record, std::size_t size, ProfileCache* profiles,
+                                std::string_view profileUri) {
   const std::optional<ImageRecordInfo> info = ReadImageRecordHeader(record, size);
   if (!info) return nullptr;
   const cairo_format_t format = HasAlpha(info->model) ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24;
@@ -94,14 +121,18 @@ ImagePtr SurfaceFromImageRecord(const uint8_t* record, std::size_t size) {
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return nullptr;
   image->dpiX = info->dpiX;
   image->dpiY = info->dpiY;
-  std::vector<uint8_t> rgba(std::size_t{info->width} * 4);
+  const std::size_t rgbaRow = std::size_t{info->width} * 4;
+  std::vector<uint8_t> rgba(rgbaRow * kBandRows);
   uint8_t* data = cairo_image_surface_get_data(surface);
   const std::size_t stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface));
   const std::size_t rowBytes = std::size_t{info->width} * static_cast<unsigned>(info->channels);
-  const uint8_t* row = record + kImageRecordHeaderBytes;
-  for (uint32_t y = 0; y < info->height; ++y, row += rowBytes) {
-    RecordRowToRgba(*info, row, rgba.data());
-    PackRow(rgba.data(), info->width, reinterpret_cast<uint32_t*>(data + y * stride));
+  const uint8_t* rows = record + kImageRecordHeaderBytes;
+  for (uint32_t y = 0; y < info->height; y += kBandRows, rows += rowBytes * kBandRows) {
+    const uint32_t count = std::min(kBandRows, info->height - y);
+    ConvertRows(*info, record, profiles, profileUri, rows, count, rgba.data());
+    for (uint32_t r = 0; r < count; ++r)
+      PackRow(rgba.data() + r * rgbaRow, info->width,
+              reinterpret_cast<uint32_t*>(data + (y + r) * stride));
   }
   cairo_surface_mark_dirty(surface);
   return image;

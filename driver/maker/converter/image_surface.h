@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 namespace kx::maker {
 
@@ -43,7 +44,13 @@ struct ImageSurface {
 };
 using ImagePtr = std::shared_ptr<const ImageSurface>;
 
+class ProfileCache;
+
 // The record's pixels as a surface; null when the record is not usable or cairo has no memory.
-ImagePtr SurfaceFromImageRecord(const uint8_t* record, std::size_t size);
+// With `profiles`, colours go through the image's own profile (or through the part
+// `profileUri` names, which takes its place), CMYK and gray by the plain conversion when there
+// is none; without, by the plain formulas alone.
+ImagePtr SurfaceFromImageRecord(const uint8_t* record, std::size_t size,
+                                ProfileCache* profiles = nullptr, std::string_view profileUri = {});
 
 }  // namespace kx::maker

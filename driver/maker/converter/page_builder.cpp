@@ -269,7 +269,7 @@ bool PageBuilder::Finish(std::size_t index) {
         break;
       case Element::kGradientStop: {
         GradientStop stop;
-        if (ParseColor(f.Get(Attr::kColor), &stop.color) &&
+        if (ParseColor(f.Get(Attr::kColor), &stop.color, profiles_) &&
             ParseNumber(f.Get(Attr::kOffset), &stop.offset))
           Deliver(f, index, stop);
         break;
@@ -346,9 +346,9 @@ Matrix PageBuilder::MatrixOf(const Frame& f, Attr a) const {
 }
 
 BrushPtr PageBuilder::BrushOf(const Frame& f, Attr a) const {
-  return ValueOf<BrushPtr>(f, a, [](std::string_view text) -> BrushPtr {
+  return ValueOf<BrushPtr>(f, a, [this](std::string_view text) -> BrushPtr {
     Rgba color;
-    return ParseColor(text, &color) ? Brush::Solid(color, 1) : nullptr;
+    return ParseColor(text, &color, profiles_) ? Brush::Solid(color, 1) : nullptr;
   });
 }
 
@@ -381,7 +381,7 @@ double PageBuilder::NumberOf(const Frame& f, Attr a, double fallback) const {
 
 BrushPtr PageBuilder::MakeSolid(const Frame& f) const {
   Rgba color;
-  if (!ParseColor(f.Get(Attr::kColor), &color)) return Brush::Unsupported();
+  if (!ParseColor(f.Get(Attr::kColor), &color, profiles_)) return Brush::Unsupported();
   return Brush::Solid(color, NumberOf(f, Attr::kOpacity, 1));
 }
 

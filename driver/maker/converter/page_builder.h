@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "brush.h"
+#include "color_profile.h"
 #include "display_list.h"
 #include "font_cache.h"
 #include "geometry.h"
@@ -63,6 +64,7 @@ class PageBuilder {
   // The UnicodeString value arrives as UTF-16.
   bool UnicodeAttribute(std::u16string_view value);
   void SetFonts(FontCache* fonts) { fonts_ = fonts; }
+  void SetProfiles(ProfileCache* profiles) { profiles_ = profiles; }  // for ContextColor
   void SetImages(ImageCache* images) { images_ = images ? images : &noImages_; }
   bool EndElement(std::string_view qualifiedName);  // the named element, which must be open
   bool EndCurrent();                                // the element started last
@@ -159,6 +161,7 @@ class PageBuilder {
 
   PageDevice device_;
   FontCache* fonts_ = nullptr;
+  ProfileCache* profiles_ = nullptr;
   ImageCache noImages_{nullptr, nullptr};  // fetches nothing; the budget of derived surfaces
   ImageCache* images_ = &noImages_;
   std::vector<DisplayList> outerLists_;  // the lists of the drawings around open visuals

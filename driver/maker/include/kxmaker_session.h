@@ -53,6 +53,11 @@ struct KxConverterContext {
   uint32_t magic;  // kKxConverterContextMagic
   uint32_t size;   // sizeof(KxConverterContext)
   const KxPageSink* sink;
+  // What the converter keeps for the whole job (its fonts and colour profiles): set by the
+  // converter on the job's first page, handed to releaseJobState when the conversion closes.
+  // Both null until then. The converter stays loaded once loaded, so the function stays valid.
+  void* jobState;
+  void (*releaseJobState)(void* jobState);
 };
 
 }  // extern "C"

@@ -121,7 +121,8 @@ PrintJob::~PrintJob() {
 Conversion* PrintJob::OpenConversion(KxCancelCallback cancel) {
   auto* conversion = new (std::nothrow) Conversion;
   if (!conversion) return nullptr;
-  conversion->context = {kKxConverterContextMagic, sizeof(KxConverterContext), &kSink};
+  conversion->context = {kKxConverterContextMagic, sizeof(KxConverterContext), &kSink, nullptr,
+                         nullptr};
   conversion->job = this;
   conversion->cancel = cancel;
   conversions_.insert(conversion);

@@ -33,6 +33,8 @@ KX_EXPORT void PrnCtrlXPS2SPDLClose(void* handle) {
   auto* conversion = static_cast<Conversion*>(handle);
   if (!conversion) return;
   if (conversion->job) conversion->job->CloseConversion(conversion);
+  if (conversion->context.releaseJobState)
+    conversion->context.releaseJobState(conversion->context.jobState);
   delete conversion;
 }
 

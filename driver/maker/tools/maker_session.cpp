@@ -215,9 +215,10 @@ bool MakerSession::FeedPage(const std::string& markup, const XpsPages* package,
   devModeSet_(reinterpret_cast<const DEVMODEW*>(devmode.data()), static_cast<DWORD>(devmode.size()),
               job_);
   const SessionOptions& o = options_;
-  page_ = PackagePage{package, partName};
-  setResources_(context_, AsFixedPage(&page_), package ? &GetPackageFontData : nullptr, nullptr,
-                package ? &GetPackageImageData : nullptr, nullptr, nullptr);
+  page_ = MakeComObject<PackagePage>(package, partName);
+  const GetXPSFontDataFn parts = package ? &GetPackageFontData : nullptr;
+  setResources_(context_, page_.Get(), parts, parts, package ? &GetPackageImageData : nullptr,
+                nullptr, nullptr);
   setPageDevice_(context_, 1, 1, o.mediaWidth, o.mediaHeight, 0, 0, o.mediaWidth, o.mediaHeight,
                  o.resolution, o.resolution, o.rotationCode, 0, 4, 100, o.mediaHeight,
                  o.mediaHeight, o.planesCode, o.planesCode, o.bitsPerPixel);

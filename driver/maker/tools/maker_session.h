@@ -71,8 +71,8 @@ class MakerSession {
   XPSEndCurElemFn endCurrent_ = nullptr;
   XpsSetConvResAPIFn setResources_ = nullptr;
   XpsSetPageDeviceFn setPageDevice_ = nullptr;
-  PackagePage page_;      // the page being fed, for its fonts
-  uint32_t pending_ = 0;  // payload bytes of the current record still to come
+  ComPtr<PackagePage> page_;  // the page being fed, for its fonts
+  uint32_t pending_ = 0;      // payload bytes of the current record still to come
   uint8_t type_ = 0;
   std::vector<std::u16string> paths_;
   uint64_t records_ = 0;

@@ -6,6 +6,8 @@
 #include <span>
 
 #include "font_obfuscation.h"
+#include "kx/utf16.h"
+#include "oleauto.h"
 
 namespace kx::maker {
 namespace {
@@ -21,12 +23,19 @@ bool IsObfuscatedFont(std::string_view part) {
 
 }  // namespace
 
+HRESULT PackagePage::GetUri(BSTR* uri) {
+  if (!uri) return E_POINTER;
+  const std::u16string name = Utf8ToUtf16(partName);
+  *uri = SysAllocStringLen(name.data(), static_cast<UINT>(name.size()));
+  return *uri ? S_OK : E_OUTOFMEMORY;
+}
+
 BOOL GetPackageFontData(KxAllocate allocate, KxRelease release, IFixedPage* page, const char* uri,
                         void* /*unused1*/, void* /*unused2*/, BYTE** buffer, DWORD* size) {
   if (!buffer || !size) return FALSE;
   *buffer = nullptr;
   *size = 0;
-  const auto* source = reinterpret_cast<const PackagePage*>(page);
+  const auto* source = static_cast<const PackagePage*>(page);
   if (!allocate || !release || !source || !source->package || !uri || !*uri) return FALSE;
   const std::string part = XpsPages::Resolve(source->partName, uri);
   std::string bytes;

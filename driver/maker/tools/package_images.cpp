@@ -15,7 +15,7 @@ BOOL GetPackageImageData(KxAllocate allocate, KxRelease release, IFixedPage* pag
                          void* /*unused1*/, void* /*unused2*/, BYTE** buffer) {
   if (!buffer) return FALSE;
   *buffer = nullptr;
-  const auto* source = reinterpret_cast<const PackagePage*>(page);
+  const auto* source = static_cast<const PackagePage*>(page);
   if (!allocate || !release || !source || !source->package || !uri || !*uri) return FALSE;
   std::string bytes;
   if (!source->package->Read(XpsPages::Resolve(source->partName, uri), &bytes) || bytes.empty() ||
