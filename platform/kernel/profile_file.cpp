@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "native_path.h"
+#include "file_path.h"
 #include "winerror.h"
 
 namespace kx {

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "file_path.h"
 #include "kx/utf16.h"
-#include "native_path.h"
 #include "profile_file.h"
 #include "winbase.h"
 
@@ -60,7 +60,7 @@ DWORD CopyDefault(LPCWSTR lpDefault, LPWSTR buffer, DWORD size) {
 
 DWORD Load(LPCWSTR fileName, kx::ProfileFile* file) {
   std::lock_guard lock(profileMutex);
-  return file->Load(kx::NativePath(fileName));
+  return file->Load(kx::LinuxPath(fileName));
 }
 
 }  // namespace
@@ -83,7 +83,7 @@ BOOL WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lp
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  const std::string path = kx::NativePath(lpFileName);
+  const std::string path = kx::LinuxPath(lpFileName);
   std::lock_guard lock(profileMutex);
   kx::ProfileFile file;
   DWORD error = file.Load(path);

@@ -140,7 +140,10 @@ TEST(KxprintPreview, NamesTheSheetFilesByTheirNumber) {
     EXPECT_EQ(FilesIn(directory), files) << c.arguments << " " << c.output;
     EXPECT_NE(command.errors.find(c.message), std::string::npos) << command.errors;
     if (c.status != 0) {
-      EXPECT_TRUE(command.errors.starts_with("kxprint: ")) << command.errors;
+      // The last line is kxprint's (the converter may have traced before it).
+      const std::size_t line = command.errors.rfind('\n', command.errors.size() - 2);
+      const std::size_t start = line == std::string::npos ? 0 : line + 1;
+      EXPECT_EQ(command.errors.compare(start, 9, "kxprint: "), 0) << command.errors;
     }
   }
 }
