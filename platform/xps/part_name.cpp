@@ -1,4 +1,4 @@
-#include "part_name.h"
+#include "kx/part_name.h"
 
 #include <vector>
 
