@@ -17,20 +17,26 @@ struct ReferenceAttribute {
   ReferenceForm form;
 };
 
+// Names ordered by length first: most elements are told apart by their length alone.
+constexpr bool NameBefore(std::u16string_view a, std::u16string_view b) {
+  return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
 // Every attribute of page markup that can name a part, sorted by element and attribute.
 constexpr std::array<ReferenceAttribute, 8> kReferenceAttributes{{
-    {u"Glyphs", u"Fill", ReferenceForm::kColor},
-    {u"Glyphs", u"FontUri", ReferenceForm::kWhole},
-    {u"GradientStop", u"Color", ReferenceForm::kColor},
-    {u"ImageBrush", u"ImageSource", ReferenceForm::kImageSource},
     {u"Path", u"Fill", ReferenceForm::kColor},
     {u"Path", u"Stroke", ReferenceForm::kColor},
-    {u"ResourceDictionary", u"Source", ReferenceForm::kWhole},
+    {u"Glyphs", u"Fill", ReferenceForm::kColor},
+    {u"Glyphs", u"FontUri", ReferenceForm::kWhole},
+    {u"ImageBrush", u"ImageSource", ReferenceForm::kImageSource},
+    {u"GradientStop", u"Color", ReferenceForm::kColor},
     {u"SolidColorBrush", u"Color", ReferenceForm::kColor},
+    {u"ResourceDictionary", u"Source", ReferenceForm::kWhole},
 }};
 
 constexpr bool ByElement(const ReferenceAttribute& a, const ReferenceAttribute& b) {
-  return a.element < b.element || (a.element == b.element && a.attribute < b.attribute);
+  return NameBefore(a.element, b.element) ||
+         (a.element == b.element && NameBefore(a.attribute, b.attribute));
 }
 static_assert(std::ranges::is_sorted(kReferenceAttributes, ByElement));
 
@@ -41,9 +47,16 @@ std::span<const ReferenceAttribute> EntriesOf(std::u16string_view element) {
   const auto [first, last] = std::equal_range(
       kReferenceAttributes.begin(), kReferenceAttributes.end(), ReferenceAttribute{element, {}, {}},
       [](const ReferenceAttribute& a, const ReferenceAttribute& b) {
-        return a.element < b.element;
+        return NameBefore(a.element, b.element);
       });
   return {first, last};
+}
+
+const ReferenceAttribute* FindAttribute(std::span<const ReferenceAttribute> entries,
+                                        std::u16string_view attribute) {
+  for (const ReferenceAttribute& entry : entries)
+    if (entry.attribute == attribute) return &entry;
+  return nullptr;
 }
 
 constexpr std::size_t kRememberedReferences = 1024;
@@ -73,23 +86,25 @@ PartReferenceRebaser::PartReferenceRebaser(std::u16string_view from, std::u16str
 
 void PartReferenceRebaser::AppendAttributes(TextBuffer& out, std::u16string_view element,
                                             ISAXAttributes* attributes) {
-  if (!active_ || EntriesOf(element).empty()) {
+  const std::span<const ReferenceAttribute> entries =
+      active_ ? EntriesOf(element) : std::span<const ReferenceAttribute>();
+  if (entries.empty()) {
     ElementCopyRules::AppendAttributes(out, attributes);
     return;
   }
-  ElementCopyRules::ForEachAttribute(
-      attributes, [&](std::u16string_view name, std::u16string_view value) {
-        ElementCopyRules::AppendAttribute(out, name, Rebase(element, name, value));
-      });
+  ElementCopyRules::ForEachAttribute(attributes, [&](std::u16string_view name,
+                                                     std::u16string_view value) {
+    const ReferenceAttribute* entry = FindAttribute(entries, name);
+    ElementCopyRules::AppendAttribute(out, name, entry ? RebaseValue(entry->form, value) : value);
+  });
 }
 
 std::u16string_view PartReferenceRebaser::Rebase(std::u16string_view element,
                                                  std::u16string_view attribute,
                                                  std::u16string_view value) {
-  if (!active_) return value;
-  for (const ReferenceAttribute& entry : EntriesOf(element))
-    if (entry.attribute == attribute) return RebaseValue(entry.form, value);
-  return value;
+  const ReferenceAttribute* entry =
+      active_ ? FindAttribute(EntriesOf(element), attribute) : nullptr;
+  return entry ? RebaseValue(entry->form, value) : value;
 }
 
 std::u16string_view PartReferenceRebaser::RebaseValue(ReferenceForm form,
