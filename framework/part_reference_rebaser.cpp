@@ -38,7 +38,7 @@ constexpr bool ByElement(const ReferenceAttribute& a, const ReferenceAttribute& 
   return NameBefore(a.element, b.element) ||
          (a.element == b.element && NameBefore(a.attribute, b.attribute));
 }
-static_assert(std::ranges::is_sorted(kReferenceAttributes, ByElement));
+static_assert(std::is_sorted(kReferenceAttributes.begin(), kReferenceAttributes.end(), ByElement));
 
 // The table's entries for element (its prefix ignored); empty for most elements.
 std::span<const ReferenceAttribute> EntriesOf(std::u16string_view element) {
