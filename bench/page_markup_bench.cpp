@@ -138,4 +138,36 @@ BENCHMARK(BM_SaxParse)->Arg(8)->Arg(32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InPlaceRewrite)->Arg(8)->Arg(32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CanvasFragmentRewrite)->Arg(8)->Arg(32)->Unit(benchmark::kMillisecond);
 
+// The Canvas rewriter on the 8 MB page with its fonts named relatively: /0 copies the
+// references (a sheet in the page's own folder), /1 rebases every one of them onto a sheet in
+// another folder.
+void BM_CanvasFragmentRewriteRebased(benchmark::State& state) {
+  ComApartment apartment;
+  static const std::string page = [] {
+    const std::string& absolute = Page(8);
+    const std::string from = "\"/Resources/Fonts/";
+    std::string relative;
+    std::size_t copied = 0;
+    for (std::size_t at = absolute.find(from); at != std::string::npos;
+         at = absolute.find(from, copied)) {
+      relative.append(absolute, copied, at - copied).append("\"../../../Resources/Fonts/");
+      copied = at + from.size();
+    }
+    return relative.append(absolute, copied);
+  }();
+  IdentityPlacement placement;
+  for (auto _ : state) {
+    auto output = kx::MakeComObject<DiscardingWriteStream>();
+    auto rewriter = kx::MakeComObject<kx::CanvasFragmentRewriter>(
+        output.Get(), placement,
+        kx::PartReferenceRebaser(
+            u"/Documents/1/Pages/1.fpage",
+            state.range(0) ? u"/LO_NUpPage_1.xml" : u"/Documents/1/Pages/LO_NUpPage_1.xml"));
+    if (FAILED(Parse(page, rewriter.Get())) || FAILED(rewriter->Finish()))
+      state.SkipWithError("rewrite failed");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+}
+BENCHMARK(BM_CanvasFragmentRewriteRebased)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -67,7 +67,7 @@ HRESULT CanvasFragmentRewriter::startElement(const WCHAR*, int, const WCHAR*, in
       return WritePageCanvas(out, attributes);
     }
     rules_.OpenStartTag(out, name);
-    ElementCopyRules::AppendAttributes(out, attributes);
+    rebaser_.AppendAttributes(out, name, attributes);
     return S_OK;
   });
 }

@@ -3,11 +3,22 @@
 #include "canvas_fragment_rewriter.h"
 #include "copy_page_parts.h"
 #include "kx/hresult_error.h"
+#include "kx/unique_bstr.h"
 #include "rewrite_page.h"
 #include "sheet_markup.h"
 #include "write_chunked.h"
 
 namespace kx {
+namespace {
+
+// The page's part name; empty when it has none, and then no reference is rebased.
+std::u16string PartName(IFixedPage* page) {
+  UniqueBstr uri;
+  if (FAILED(page->GetUri(uri.ResetAndGetAddressOf()))) return {};
+  return std::u16string(uri.View());
+}
+
+}  // namespace
 
 HRESULT OpenNewSheet(IXpsDocumentConsumer* writer, float width, float height,
                      const AffineMatrix& sheetTransform, SheetPartNames& names, OpenSheet* sheet) {
@@ -38,11 +49,15 @@ HRESULT OpenNewSheet(IXpsDocumentConsumer* writer, float width, float height,
 
 HRESULT DrawPage(OpenSheet& sheet, IFixedPage* page, CanvasPlacement& placement) {
   if (!sheet.IsOpen() || !page) return E_POINTER;
-  auto rewriter = MakeComObject<CanvasFragmentRewriter>(sheet.stream.Get(), placement);
-  HRESULT hr = RewritePage(page, rewriter.Get());
-  const HRESULT finished = rewriter->Finish();
-  if (SUCCEEDED(hr)) hr = finished;
-  return FAILED(hr) ? hr : CopyPageParts(page, sheet.page.Get());
+  return HResultBoundary([&] {
+    auto rewriter = MakeComObject<CanvasFragmentRewriter>(
+        sheet.stream.Get(), placement,
+        PartReferenceRebaser(PartName(page), PartName(sheet.page.Get())));
+    HRESULT hr = RewritePage(page, rewriter.Get());
+    const HRESULT finished = rewriter->Finish();
+    if (SUCCEEDED(hr)) hr = finished;
+    return FAILED(hr) ? hr : CopyPageParts(page, sheet.page.Get());
+  });
 }
 
 HRESULT CloseSheet(IXpsDocumentConsumer* writer, OpenSheet& sheet) {

@@ -1,4 +1,4 @@
-#include "part_name.h"
+#include "kx/part_name.h"
 
 #include <vector>
 
@@ -95,7 +95,9 @@ std::optional<std::string> ResolvePartReference(std::string_view base, std::stri
   for (std::string_view segment : SplitSegments(std::string_view(joined).substr(1))) {
     if (segment == ".") continue;
     if (segment == "..") {
-      if (kept.empty()) return std::nullopt;  // above the package root
+      // Above the package root: refused, not dropped as RFC 3986 would, so that a package that
+      // points out of itself is reported rather than quietly read as naming another part.
+      if (kept.empty()) return std::nullopt;
       kept.pop_back();
       continue;
     }

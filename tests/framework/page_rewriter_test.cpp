@@ -110,6 +110,33 @@ TEST_F(PageRewriterTest, CanvasFragmentPlacesThePageWithItsPrefixedDeclarations)
             std::string::npos);
 }
 
+// Moved to a page in another folder, the references of the page's elements and of its
+// resources still lead to the same parts; everything else is copied as it was.
+TEST_F(PageRewriterTest, CanvasFragmentRebasesRelativeReferencesOntoTheNewPage) {
+  auto page = MakeComObject<StreamPage>(
+      "<FixedPage Width=\"816\" Height=\"1056\" "
+      "xmlns:x=\"http://schemas.microsoft.com/winfx/2006/"
+      "xaml\"><FixedPage.Resources><ResourceDictionary>"
+      "<ImageBrush x:Key=\"i\" ImageSource=\"../../../Resources/a.png\" TileMode=\"None\"/>"
+      "</ResourceDictionary></FixedPage.Resources><Canvas NavigateUri=\"../x.fpage\">"
+      "<Glyphs FontUri=\"../../../Resources/f.odttf\" UnicodeString=\"../a\" "
+      "Fill=\"ContextColor ../p.icc 1,0\"/></Canvas></FixedPage>");
+  auto rewriter = MakeComObject<CanvasFragmentRewriter>(
+      page->output.Get(), placement,
+      PartReferenceRebaser(u"/Documents/1/Pages/1.fpage", u"/LO_NUpPage_1.xml"));
+  ASSERT_EQ(RewritePage(page.Get(), rewriter.Get()), S_OK);
+  ASSERT_EQ(rewriter->Finish(), S_OK);
+  const std::string& bytes = page->output->bytes;
+  EXPECT_NE(bytes.find("<Canvas.Resources><ResourceDictionary><ImageBrush x:Key=\"i\" "
+                       "ImageSource=\"Resources/a.png\" TileMode=\"None\"/>"),
+            std::string::npos)
+      << bytes;
+  EXPECT_NE(bytes.find("<Canvas NavigateUri=\"../x.fpage\"><Glyphs FontUri=\"Resources/f.odttf\" "
+                       "UnicodeString=\"../a\" Fill=\"ContextColor Documents/1/p.icc 1,0\"/>"),
+            std::string::npos)
+      << bytes;
+}
+
 TEST_F(PageRewriterTest, ATransformFailureStopsThePage) {
   placement.transformResult = E_ABORT;
   auto page = MakeComObject<StreamPage>(kPage);

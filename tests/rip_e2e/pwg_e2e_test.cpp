@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "font_obfuscation.h"
 #include "package_builder.h"
 #include "pwg_pages.h"
 #include "shell_command.h"
@@ -232,5 +233,90 @@ TEST(PwgRaster, ManualDuplexPrintsTheFrontsThenTheAssistantTheBacks) {
   EXPECT_TRUE(std::filesystem::is_empty(temporary)) << "nothing left behind";
 }
 
+// A two-page document whose text is set in a real font (Liberation Sans, obfuscated as XPS
+// stores it), the font named by `fontUri` from each page.
+std::string MakeTextDocument(const std::string& fontUri, const std::string& name) {
+  XpsSpec spec;
+  spec.withTickets = false;
+  std::vector<ZipItem> items = MakeXpsItems(spec);
+  std::string font = ReadFile("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf");
+  if (font.size() < xps::kObfuscatedBytes) return {};
+  xps::ApplyObfuscation(*xps::ObfuscationKeyOf(kFontPart), 0,
+                        {reinterpret_cast<std::uint8_t*>(font.data()), font.size()});
+  FindItem(items, kFontPart)->content = font;
+  for (const char* page : {"Documents/1/Pages/1.fpage", "Documents/1/Pages/2.fpage"}) {
+    std::string markup =
+        "<FixedPage Width=\"816\" Height=\"1056\" "
+        "xmlns=\"http://schemas.microsoft.com/xps/2005/06\" xml:lang=\"en-US\">";
+    for (int line = 0; line < 12; ++line)
+      markup += "<Glyphs FontUri=\"" + fontUri +
+                "\" FontRenderingEmSize=\"40\" OriginX=\"96\" OriginY=\"" +
+                std::to_string(150 + 70 * line) +
+                "\" UnicodeString=\"Laid out text\" Fill=\"#FF000000\"/>";
+    FindItem(items, page)->content = markup + "</FixedPage>";
+  }
+  const std::string path = TemporaryPath(name);
+  WriteZip(path, items);
+  return path;
+}
+
+// Prints input with the options to PWG Raster at 150 dpi.
+std::vector<RasterPage> Print150(const std::string& input, const std::string& options) {
+  const std::string output = TemporaryPath("print150.pwg");
+  const Command command = Kxprint("-O printer-resolution=150dpi " + options + " " + Quote(input) +
+                                  " -o " + Quote(output));
+  EXPECT_EQ(command.status, 0) << command.errors;
+  return command.status == 0 ? ReadRaster(output) : std::vector<RasterPage>{};
+}
+
+// The share of pixels that differ by more than a little in any sample.
+double Difference(const RasterPage& a, const RasterPage& b) {
+  if (a.pixels.size() != b.pixels.size()) return 1.0;
+  const unsigned samples = a.header.cupsBitsPerPixel / 8;
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i + samples <= a.pixels.size(); i += samples)
+    for (unsigned k = 0; k < samples; ++k)
+      if (std::abs(int(a.pixels[i + k]) - int(b.pixels[i + k])) > 32) {
+        ++differing;
+        break;
+      }
+  return double(differing) * samples / double(a.pixels.size());
+}
+
+// Pages laid out onto a sheet of another part name keep their fonts: two pages whose font is
+// named relatively print on a 2-up sheet as the same pages naming it absolutely do, and the
+// sheet carries their text.
+TEST(PwgRaster, LaidOutPagesKeepTheirRelativelyNamedFonts) {
+  const std::string relative = MakeTextDocument(std::string("../../../") + kFontPart, "rel.xps");
+  const std::string absolute = MakeTextDocument(std::string("/") + kFontPart, "abs.xps");
+  if (relative.empty()) GTEST_SKIP() << "no Liberation Sans";
+
+  const std::vector<RasterPage> single = Print150(relative, "");
+  const std::vector<RasterPage> sheets = Print150(relative, "-O number-up=2");
+  const std::vector<RasterPage> reference = Print150(absolute, "-O number-up=2");
+  ASSERT_EQ(single.size(), 2u);
+  ASSERT_EQ(sheets.size(), 1u);
+  ASSERT_EQ(reference.size(), 1u);
+  EXPECT_LT(Difference(sheets[0], reference[0]), 0.001);
+  // The two pages shrink to about half their area each: the sheet has about as much ink as
+  // one page alone, where a sheet without its text would be blank.
+  const double page = (single[0].Inked() + single[1].Inked()) / 2;
+  EXPECT_GT(page, 0.02);
+  EXPECT_NEAR(sheets[0].Inked(), page, page / 4);
+}
+
+// The same with a document from another producer (fonts three folders up from its pages),
+// against its own pages printed one to a sheet.
+TEST(PwgRaster, ARealDocumentLaidOutTwoUpKeepsItsText) {
+  const std::string input = std::string(KX_FIXTURE_DIR) + "/xpsom-oxps-a4-3p.oxps";
+  if (access(input.c_str(), R_OK) != 0) GTEST_SKIP() << "no fixture " << input;
+  const std::vector<RasterPage> single = Print150(input, "--pages 1-2");
+  const std::vector<RasterPage> sheets = Print150(input, "--pages 1-2 -O number-up=2");
+  ASSERT_EQ(single.size(), 2u);
+  ASSERT_EQ(sheets.size(), 1u);
+  const double page = (single[0].Inked() + single[1].Inked()) / 2;
+  EXPECT_GT(page, 0.01);
+  EXPECT_NEAR(sheets[0].Inked(), page, page / 4);
+}
 }  // namespace
 }  // namespace kx::test
