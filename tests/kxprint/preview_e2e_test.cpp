@@ -140,9 +140,10 @@ TEST(KxprintPreview, NamesTheSheetFilesByTheirNumber) {
     EXPECT_EQ(FilesIn(directory), files) << c.arguments << " " << c.output;
     EXPECT_NE(command.errors.find(c.message), std::string::npos) << command.errors;
     if (c.status != 0) {
-      // The last line is kxprint's (the converter may have traced before it).
-      const std::size_t line = command.errors.rfind('\n', command.errors.size() - 2);
-      const std::size_t start = line == std::string::npos ? 0 : line + 1;
+      // kxprint's own line, after what the converter may have traced.
+      std::size_t start = 0;
+      while (command.errors.compare(start, 10, "kxxpscnv: ") == 0)
+        start = command.errors.find('\n', start) + 1;
       EXPECT_EQ(command.errors.compare(start, 9, "kxprint: "), 0) << command.errors;
     }
   }
