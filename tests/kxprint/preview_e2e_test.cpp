@@ -120,7 +120,7 @@ TEST(KxprintPreview, NamesTheSheetFilesByTheirNumber) {
     std::vector<std::string> files;  // beside in.xps
     const char* message;             // in the one line on standard error
   } cases[] = {
-      {"", "one.png", 2, {}, "one.png: the job makes more than one sheet; name one file a sheet"},
+      {"", "one.png", 0, {"one.png"}, "one.png: the first of 2 sheets; name one file a sheet"},
       {"--pages 2", "one.png", 0, {"one.png"}, ""},
       {"-O number-up=2", "one.png", 0, {"one.png"}, ""},
       {"", "p%%-%d-%d.png", 0, {"p%-1-1.png", "p%-2-2.png"}, ""},

@@ -92,8 +92,7 @@ struct Example {
 inline constexpr Example kExamples[] = {
     {"kxprint in.xps -o out.xps", "print to an XPS document through the driver's filters"},
     {"kxprint in.xps -o out.pwg", "print to PWG Raster, the printer's data"},
-    {"kxprint -O number-up=4 in.xps -o out.png",
-     "preview the 4-up sheet of a document of up to 4 pages as a PNG picture"},
+    {"kxprint -O number-up=4 in.xps -o out.png", "preview the first 4-up sheet as a PNG picture"},
     {"kxprint in.xps -o sheet-%d.png", "preview every sheet, one picture each: sheet-1.png, ..."},
     {"kxprint --pages 1-3,5 in.xps -o out.pwg", "print pages 1 to 3 and 5 only"},
     {"kxprint -O 'sides=two-sided-long-edge media=a4' --ticket job.xml in.xps -o out.pwg",

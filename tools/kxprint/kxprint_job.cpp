@@ -113,23 +113,25 @@ Outcome OptionsDelta(const CommandLine& line, const std::string& printer, std::s
   return {};
 }
 
-// Why a preview named without %d is refused for a job of more sheets.
-std::string SheetsRefused(const std::string& pattern) {
+// What a preview named without %d leaves out of a job of more sheets.
+std::string FirstSheetOnly(const std::string& pattern, unsigned sheets) {
   const std::size_t dot = pattern.rfind('.');
   const bool extension = dot != std::string::npos && pattern.find('/', dot) == std::string::npos;
   const std::string numbered =
       extension ? pattern.substr(0, dot) + "-%d" + pattern.substr(dot) : pattern + "-%d";
-  return pattern + ": the job makes more than one sheet; name one file a sheet with %d (" +
-         numbered + ") or choose pages with --pages";
+  return pattern + ": the first of " + std::to_string(sheets) +
+         " sheets; name one file a sheet with %d (" + numbered + ") or choose pages with --pages";
 }
 
-// The preview's pictures into their files: one a sheet, or the one sheet a name without %d
-// takes.
-Outcome PutSheets(const std::string& stream, const std::string& pattern, unsigned sheets) {
+// The preview's pictures into their files: one a sheet, or the first sheet for a name without
+// %d (said on `diagnostics`).
+Outcome PutSheets(const std::string& stream, const std::string& pattern, unsigned sheets,
+                  std::FILE* diagnostics) {
   if (sheets == 0) return {kExitJobFailed, "the job made no sheet to preview"};
-  if (sheets > 1 && !NumbersSheets(pattern)) return {kExitUsage, SheetsRefused(pattern), false};
   if (const std::string error = WriteSheets(stream, pattern); !error.empty())
     return {kExitJobFailed, error};
+  if (sheets > 1 && !NumbersSheets(pattern))
+    std::fprintf(diagnostics, "kxprint: %s\n", FirstSheetOnly(pattern, sheets).c_str());
   return {};
 }
 
@@ -232,16 +234,6 @@ Outcome RunKxprint(const CommandLine& line, std::FILE* diagnostics, bool showPro
     jobId = id;
     if (interrupts) interrupts->JobStarted(printer, id);
   };
-  // A preview named without %d takes one sheet: the job is cancelled as its second begins,
-  // rather than rendered to its end for nothing.
-  std::atomic<bool> sheetsRefused = false;
-  if (preview && !NumbersSheets(line.output)) {
-    options.onPage = [&sheetsRefused, &jobId, printer = Utf8ToUtf16(options.printerName),
-                      next = std::move(options.onPage)](unsigned pages) {
-      if (pages > 1 && !sheetsRefused.exchange(true)) CancelSpoolerJob(printer, jobId);
-      if (next) next(pages);
-    };
-  }
 
   pipeline::PrintJobResult result;
   {
@@ -256,9 +248,8 @@ Outcome RunKxprint(const CommandLine& line, std::FILE* diagnostics, bool showPro
     DropUiRequests(jobId);
     return {kExitInterrupted, "interrupted: the job was cancelled and nothing was written"};
   }
-  if (sheetsRefused || FAILED(result.hr)) {
+  if (FAILED(result.hr)) {
     DropUiRequests(jobId);
-    if (sheetsRefused) return {kExitUsage, SheetsRefused(line.output), false};
     return {kExitJobFailed, result.message};
   }
   // The job is printed; a request it left for the user's desktop (manual duplex) runs now.
@@ -268,7 +259,8 @@ Outcome RunKxprint(const CommandLine& line, std::FILE* diagnostics, bool showPro
                        line.manualDuplexYes};
   for (const std::string& failure : RunUiHost(host))
     std::fprintf(diagnostics, "kxprint: %s\n", failure.c_str());
-  Outcome done = preview ? PutSheets(preview->Path(), line.output, result.pages) : Outcome{};
+  Outcome done =
+      preview ? PutSheets(preview->Path(), line.output, result.pages, diagnostics) : Outcome{};
   done.pages = result.pages;
   return done;
 }

@@ -81,15 +81,17 @@ std::string WriteSheets(const std::string& stream, const std::string& pattern) {
   if (!in) return stream + ": cannot read the preview";
   std::vector<std::unique_ptr<pipeline::OutputFile>> sheets;
   try {
+    const bool numbered = NumbersSheets(pattern);
     for (std::array<char, 8> signature; in.read(signature.data(), 8);) {
       if (signature != kPngSignature) return stream + ": the preview is not a PNG stream";
+      if (!numbered && !sheets.empty()) break;  // a name without %d takes the first sheet
       sheets.push_back(std::make_unique<pipeline::OutputFile>(
           SheetName(pattern, static_cast<unsigned>(sheets.size() + 1))));
       std::ofstream out(sheets.back()->TemporaryPath(), std::ios::binary | std::ios::trunc);
       if (!out.write(signature.data(), 8) || !CopyPicture(in, out) || !out.flush())
         return sheets.back()->Path() + ": the preview could not be written";
     }
-    if (in.gcount() != 0) return stream + ": the preview ends inside a picture";
+    if (numbered && in.gcount() != 0) return stream + ": the preview ends inside a picture";
     for (const auto& sheet : sheets) sheet->Commit();
   } catch (const xps::PackageError& error) {
     return error.message;

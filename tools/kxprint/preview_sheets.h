@@ -1,6 +1,6 @@
 // Previews (--format png): the preview encoder writes the sheets as PNG pictures one after
 // another into one stream; they are put one a file, the sheet number (from 1) standing for each
-// "%d" in the name ("%%" is a "%"). A name without "%d" takes a job of one sheet only. The files
+// "%d" in the name ("%%" is a "%"). A name without "%d" takes the first sheet. The files
 // appear only when every one was written.
 #pragma once
 
