@@ -332,10 +332,12 @@ void WriteMedia(const Settings& s, std::string& out) {
 }
 
 // Pages per sheet, their order and the borders are one feature: given together or defaulted.
+// A booklet puts two pages on each side unless number-up says otherwise.
 void WriteNUp(const Settings& s, std::string& out) {
-  if (!s.pagesPerSheet && !s.direction && !s.border) return;
+  const bool booklet = s.booklet.value_or(false);
+  if (!s.pagesPerSheet && !s.direction && !s.border && !booklet) return;
   out += "<psf:Feature name=\"psk:JobNUpAllDocumentsContiguously\"><psf:Option>" +
-         Integer("psk:PagesPerSheet", s.pagesPerSheet.value_or(1)) + "</psf:Option>" +
+         Integer("psk:PagesPerSheet", s.pagesPerSheet.value_or(booklet ? 2 : 1)) + "</psf:Option>" +
          Feature("psk:PresentationDirection",
                  "psk:" + std::string(s.direction.value_or("RightBottom"))) +
          Feature("kx:BorderLine", "kx:" + std::string(s.border.value_or("None"))) +

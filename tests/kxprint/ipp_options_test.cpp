@@ -81,6 +81,8 @@ TEST(IppOptions, EachNameAndValueSetsItsFeature) {
       {"booklet=on", "psk:JobBindAllDocuments", "psk:Booklet"},
       {"booklet", "psk:JobBindAllDocuments", "psk:Booklet"},
       {"booklet=off", "psk:JobBindAllDocuments", "psk:BindLeft"},
+      {"booklet=on", nup + "/psf:Option/psf:ScoredProperty/psf:Value", "2"},
+      {"booklet=on number-up=4", nup + "/psf:Option/psf:ScoredProperty/psf:Value", "4"},
       {"kx-gutter=top:10mm", "psk:JobBindAllDocuments", "psk:BindTop"},
       {"kx-gutter=top:10mm",
        bind + "/psf:Feature[@name='kx:BindingGutterControl']/psf:Option/@name", "kx:On"},
