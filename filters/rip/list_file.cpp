@@ -63,13 +63,19 @@ HRESULT ListFile::Add(std::u16string_view path) {
   if (!WritePrivateProfileStringW(u"FileList", key.c_str(), value.c_str(), name_.c_str()))
     return LastFailure();
   ++count_;
+  paths_.push_back(value);
   return S_OK;
 }
 
 void ListFile::Delete() {
-  if (Exists()) DeleteFileW(name_.c_str());
+  if (!Exists()) return;
+  const std::u16string directory = DirectoryOf(name_);
+  for (const std::u16string& path : paths_)
+    if (DirectoryOf(path) == directory) DeleteFileW(path.c_str());
+  DeleteFileW(name_.c_str());
   name_.clear();
   count_ = 0;
+  paths_.clear();
 }
 
 }  // namespace kx

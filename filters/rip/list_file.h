@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "winerror.h"
 
@@ -23,7 +24,8 @@ class ListFile {
   const std::u16string& Name() const { return name_; }
   unsigned Count() const { return count_; }
 
-  // Deletes the file (DeleteFileW) and forgets it.
+  // Deletes the file (DeleteFileW) and forgets it. The files it named in its own directory go
+  // too: without the list nothing would print or remove them.
   void Delete();
 
  private:
@@ -31,6 +33,7 @@ class ListFile {
 
   std::u16string name_;
   unsigned count_ = 0;
+  std::vector<std::u16string> paths_;  // as listed
 };
 
 }  // namespace kx

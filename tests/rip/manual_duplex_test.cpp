@@ -172,8 +172,10 @@ TEST(ListFileTest, ThreePathsInOrderInTheFirstPathsDirectoryForItsUserOnly) {
   const PrivateDirectory dir;
   ListFile list;
   EXPECT_FALSE(list.Exists());
-  for (const char* name : {"back-3.pwg", "back-2.pwg", "back-1.pwg"})
+  for (const char* name : {"back-3.pwg", "back-2.pwg", "back-1.pwg"}) {
+    std::ofstream(dir.path / name) << "PWG";
     ASSERT_EQ(list.Add(dir.Wide(name)), S_OK);
+  }
 
   ASSERT_TRUE(list.Exists());
   const fs::path file = Utf16ToUtf8(list.Name());
@@ -187,9 +189,14 @@ TEST(ListFileTest, ThreePathsInOrderInTheFirstPathsDirectoryForItsUserOnly) {
   EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
 
+  // Dropped without a request: the listed files go with it, nothing else in the directory.
+  std::ofstream(dir.path / "other.pwg") << "PWG";
   list.Delete();
   EXPECT_FALSE(list.Exists());
   EXPECT_FALSE(fs::exists(file));
+  for (const char* name : {"back-3.pwg", "back-2.pwg", "back-1.pwg"})
+    EXPECT_FALSE(fs::exists(dir.path / name)) << name;
+  EXPECT_TRUE(fs::exists(dir.path / "other.pwg"));
 }
 
 TEST(ListFileTest, APathWithoutDirectoryPutsItInTheTemporaryDirectory) {
