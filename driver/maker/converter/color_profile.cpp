@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -147,8 +148,16 @@ std::unique_ptr<ProfileCache::Profile> ProfileCache::Open(const void* bytes, std
   auto profile = std::make_unique<Profile>();
   profile->handle =
       cmsOpenProfileFromMemTHR(AsContext(context_), bytes, static_cast<cmsUInt32Number>(size));
-  if (profile->handle) {
-    const cmsColorSpaceSignature space = cmsGetColorSpace(profile->handle);
+  // The colour space is read from the header bytes: a signature outside every Little CMS one
+  // would not be a valid value of its enumeration (cmsGetColorSpace hands it back as one).
+  const auto* header = static_cast<const unsigned char*>(bytes);
+  const std::uint32_t raw = profile->handle && size >= 20
+                                ? std::uint32_t{header[16]} << 24 |
+                                      std::uint32_t{header[17]} << 16 |
+                                      std::uint32_t{header[18]} << 8 | header[19]
+                                : 0;
+  if (profile->handle && raw != 0 && raw < 0x80000000u) {
+    const auto space = static_cast<cmsColorSpaceSignature>(raw);
     profile->channels = cmsChannelsOfColorSpace(space);
     profile->colorSpace = _cmsLCMScolorSpace(space);
   }
