@@ -147,6 +147,43 @@ TEST(RenderBand, BandsOfAnyHeightMakeTheSamePicture) {
   for (int bandRows : {1, 7, 16, 149}) EXPECT_EQ(render(bandRows), whole) << bandRows;
 }
 
+TEST(RenderPage, OnlyWhatTheMarksReachIsDrawnYetThePageIsWhole) {
+  // Marks scattered over many bands (a corner square, a stroke at the right edge, a faded,
+  // clipped canvas across band edges, glyph-free bare bands in between and at the bottom): the
+  // page as written equals the page drawn whole onto one surface and converted in one go.
+  const std::string markup = Page(
+      "<Path Data=\"M 2,2 L 10,2 L 10,10 Z\" Fill=\"#FF0000FF\"/>"
+      "<Path Data=\"M 90,300 L 96,420\" Stroke=\"#FF00A000\" StrokeThickness=\"4\"/>"
+      "<Canvas Opacity=\"0.5\" Clip=\"M 20,500 L 80,500 L 80,700 L 20,700 Z\">"
+      "<Path Data=\"M 0,450 L 96,450 L 96,760 L 0,760 Z\" Fill=\"#FFFF8000\"/></Canvas>",
+      "Width=\"96\" Height=\"960\"");
+  for (int planes : {1, 3, 4}) {
+    const PageDevice device = Device(300, planes, 25400, 254000);
+    PageBuilder page(device);
+    ASSERT_TRUE(FeedMarkup(page, markup));
+    RecordingSink sink;
+    ASSERT_TRUE(RenderPage(page, device, &sink.context));
+    ASSERT_GT(sink.format.height, 2 * BandRows(sink.format.width, sink.format.height));
+
+    const KxRasterFormat& f = sink.format;
+    cairo_surface_t* whole = cairo_image_surface_create(
+        CAIRO_FORMAT_RGB24, static_cast<int>(f.width), static_cast<int>(f.height));
+    const int stride = cairo_image_surface_get_stride(whole);
+    std::memset(cairo_image_surface_get_data(whole), 0xFF, std::size_t(stride) * f.height);
+    cairo_surface_mark_dirty(whole);
+    cairo_t* cr = cairo_create(whole);
+    RenderBand(page.list(), cr, 0, static_cast<int>(f.height));
+    cairo_destroy(cr);
+    cairo_surface_flush(whole);
+    std::vector<uint8_t> expected(std::size_t{f.height} * f.bytesPerLine + kRowSlack);
+    ConvertRows(cairo_image_surface_get_data(whole), stride, f.width, f.height, f.channels,
+                expected.data(), f.bytesPerLine);
+    cairo_surface_destroy(whole);
+    expected.resize(expected.size() - kRowSlack);
+    EXPECT_TRUE(sink.rows == expected) << planes << " planes";
+  }
+}
+
 TEST(RenderPage, EndsOfASolidStrokeGetTheirOwnCaps) {
   // A horizontal line from x 30 to 70, 20 wide: a square start reaches back to x 20, a
   // triangle end reaches x 80 on the axis only.
@@ -185,7 +222,7 @@ TEST(ConvertRows, RgbRowsArePacked) {
   pixels[8] = 0x00112233;
   pixels[9] = 0xFF445566;
   uint8_t out[2 * 27 + kRowSlack];
-  ConvertRows(reinterpret_cast<const uint8_t*>(pixels), 36, 9, 2, 3, out);
+  ConvertRows(reinterpret_cast<const uint8_t*>(pixels), 36, 9, 2, 3, out, 27);
   EXPECT_EQ(out[0], 255);
   EXPECT_EQ(out[24], 0x11);
   EXPECT_EQ(out[25], 0x22);
@@ -198,7 +235,7 @@ TEST(ConvertRows, RgbRowsArePacked) {
 TEST(ConvertRows, CmykKeepsBlackInTheBlackPlane) {
   const uint32_t pixels[3] = {0xFF000000, 0xFF808080, 0xFF00FFFF};  // black, gray, cyan
   uint8_t out[12 + kRowSlack];
-  ConvertRows(reinterpret_cast<const uint8_t*>(pixels), 12, 3, 1, 4, out);
+  ConvertRows(reinterpret_cast<const uint8_t*>(pixels), 12, 3, 1, 4, out, 12);
   const uint8_t expected[12] = {0, 0, 0, 255, 0, 0, 0, 127, 255, 0, 0, 0};
   EXPECT_EQ(std::memcmp(out, expected, 12), 0);
 }

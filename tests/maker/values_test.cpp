@@ -115,7 +115,7 @@ TEST(Placement, RotationCodesAndAutoRotation) {
 
 TEST(Bands, RowsBoundedByTheBandBudget) {
   EXPECT_LE(BandRows(2480, 3507) * 2480u * 4u, kBandBytes);  // A4 at 300 dpi
-  EXPECT_EQ(BandRows(4960, 7016), 16u);                      // at 600 dpi the 16-row floor
+  EXPECT_EQ(BandRows(19840, 28064), 16u);                    // at 2400 dpi the 16-row floor
   EXPECT_EQ(BandRows(100, 50), 50u);                         // a small page is one band
   EXPECT_EQ(BandRows(1u << 20, 5000), 16u);                  // very wide rasters still get 16 rows
 }

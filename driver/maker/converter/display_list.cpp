@@ -235,6 +235,26 @@ void RenderBand(const DisplayList& list, cairo_t* cr, int top, int rows) {
   cairo_restore(cr);
 }
 
+DeviceBox ReachOf(const DisplayList& list, int top, int rows) {
+  const int bottom = top + rows;
+  if (list.page.Misses(top, bottom)) return {};
+  DeviceBox reach{list.page.x1, bottom, list.page.x0, top};  // empty until an operation widens it
+  for (uint32_t i = 0; i < list.ops.size(); ++i) {
+    const DrawOp& op = list.ops[i];
+    if (op.type == DrawOp::Type::kEndGroup) continue;
+    if (!op.box.Misses(top, bottom)) {
+      reach.x0 = std::min(reach.x0, op.box.x0);
+      reach.x1 = std::max(reach.x1, op.box.x1);
+      reach.y0 = std::min(reach.y0, op.box.y0);
+      reach.y1 = std::max(reach.y1, op.box.y1);
+    }
+    if (op.type == DrawOp::Type::kBeginGroup) i = op.end;  // a group's box holds its contents
+  }
+  reach = {std::max(reach.x0, list.page.x0), std::max({reach.y0, top, list.page.y0}),
+           std::min(reach.x1, list.page.x1), std::min({reach.y1, bottom, list.page.y1})};
+  return reach.IsEmpty() ? DeviceBox{} : reach;
+}
+
 void RenderList(const DisplayList& list, cairo_t* cr, const Matrix& base) {
   cairo_save(cr);
   RenderOps(list, cr, base, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());

@@ -34,6 +34,7 @@ struct StrokeStyle {
 struct DeviceBox {
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // [x0, x1) × [y0, y1)
   bool Misses(int top, int bottom) const { return y1 <= top || y0 >= bottom || x1 <= x0; }
+  bool IsEmpty() const { return x1 <= x0 || y1 <= y0; }
 };
 
 struct DrawOp {
@@ -60,6 +61,10 @@ struct DisplayList {
 // Renders the operations that reach rows [top, top + rows) into `cr`, whose target is the band
 // (row `top` of the page at its row 0), already cleared to white.
 void RenderBand(const DisplayList& list, cairo_t* cr, int top, int rows);
+
+// The part of rows [top, top + rows) that the page's operations can touch, cut to the page:
+// empty when the band is bare paper. Outside it, a rendered band stays as cleared.
+DeviceBox ReachOf(const DisplayList& list, int top, int rows);
 
 // Renders every operation of the list into `cr`, `base` taking the list's space to the
 // target's (a visual drawn into a tile).

@@ -15,14 +15,14 @@ namespace {
 
 using SurfacePtr = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
 
-// Two band surfaces: one is drawn (on a worker thread) while the other is turned into rows and
-// written (on the caller's thread, which alone talks to the sink). Kept per calling thread from
-// page to page while the raster width stays the same.
+// Two band slots: one is drawn and turned into the printer's samples (on a worker thread) while
+// the other is written (on the caller's thread, which alone talks to the sink). Kept per calling
+// thread from page to page while the raster width stays the same.
 struct BandBuffers {
   uint32_t width = 0;
   uint32_t rows = 0;
   SurfacePtr surfaces[2] = {{nullptr, cairo_surface_destroy}, {nullptr, cairo_surface_destroy}};
-  std::vector<uint8_t> output;
+  std::vector<uint8_t> outputs[2];
 
   bool Prepare(uint32_t w, uint32_t r, uint32_t bytesPerLine) {
     if (w != width || r != rows || !surfaces[0]) {
@@ -36,7 +36,8 @@ struct BandBuffers {
       }
       width = w, rows = r;
     }
-    output.resize(std::size_t{r} * bytesPerLine + kRowSlack);
+    for (std::vector<uint8_t>& output : outputs)
+      output.resize(std::size_t{r} * bytesPerLine + kRowSlack);
     return true;
   }
 };
@@ -46,17 +47,48 @@ BandBuffers& Buffers() {
   return buffers;
 }
 
-// Clears the band to white paper and draws the page's operations that reach it.
-bool DrawBand(const DisplayList& list, cairo_surface_t* surface, uint32_t top, uint32_t count) {
+// One band of the page: rows [top, top + rows) drawn in `surface` and written to `out` as the
+// printer's samples. Only the part the page's operations reach is cleared, drawn and converted;
+// the rest of the band is paper. Bare paper is by far the most of a printed page.
+bool MakeBand(const DisplayList& list, cairo_surface_t* surface, uint32_t top, uint32_t rows,
+              const KxRasterFormat& format, uint8_t* out) {
+  const DeviceBox reach = ReachOf(list, static_cast<int>(top), static_cast<int>(rows));
+  const uint8_t paper = PaperSample(format.channels);
+  if (reach.IsEmpty()) {
+    std::memset(out, paper, std::size_t{rows} * format.bytesPerLine);
+    return true;
+  }
+  const int y0 = reach.y0 - static_cast<int>(top), height = reach.y1 - reach.y0;
+  const int x0 = reach.x0, width = reach.x1 - reach.x0;
+  const int stride = cairo_image_surface_get_stride(surface);
+  uint8_t* data = cairo_image_surface_get_data(surface);
   cairo_surface_flush(surface);
-  std::memset(cairo_image_surface_get_data(surface), 0xFF,
-              static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) * count);
+  for (int y = y0; y < y0 + height; ++y)
+    std::memset(data + static_cast<std::ptrdiff_t>(y) * stride + x0 * 4, 0xFF,
+                static_cast<std::size_t>(width) * 4);
   cairo_surface_mark_dirty(surface);
   cairo_t* cr = cairo_create(surface);
-  RenderBand(list, cr, static_cast<int>(top), static_cast<int>(count));
+  cairo_rectangle(cr, x0, y0, width, height);
+  cairo_clip(cr);
+  RenderBand(list, cr, static_cast<int>(top), static_cast<int>(rows));
   const bool drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
   cairo_destroy(cr);
   cairo_surface_flush(surface);
+
+  const std::size_t line = format.bytesPerLine;
+  std::memset(out, paper, y0 * line);
+  ConvertRows(data + static_cast<std::ptrdiff_t>(y0) * stride + x0 * 4, stride,
+              static_cast<uint32_t>(width), static_cast<uint32_t>(height), format.channels,
+              out + y0 * line + std::size_t(x0) * format.channels, line);
+  // Paper beside the reach, after the conversion: its last pixel of a row spills a byte.
+  const std::size_t left = std::size_t(x0) * format.channels;
+  const std::size_t right = std::size_t(x0 + width) * format.channels;
+  for (int y = y0; y < y0 + height; ++y) {
+    uint8_t* row = out + y * line;
+    std::memset(row, paper, left);
+    std::memset(row + right, paper, line - right);
+  }
+  std::memset(out + (y0 + height) * line, paper, (rows - (y0 + height)) * line);
   return drawn;
 }
 
@@ -131,18 +163,15 @@ bool RenderPage(const PageBuilder& page, const PageDevice& device, KxConverterCo
   BandQueue queue;
   std::thread drawer([&] {
     for (uint32_t band = 0; band < bands && queue.WaitFree(band); ++band)
-      queue.Drawn(
-          DrawBand(page.list(), buffers.surfaces[band % 2].get(), band * bandRows, rowsOf(band)));
+      queue.Drawn(MakeBand(page.list(), buffers.surfaces[band % 2].get(), band * bandRows,
+                           rowsOf(band), format, buffers.outputs[band % 2].data()));
   });
   bool ok = true;
   for (uint32_t band = 0; band < bands && ok; ++band) {
     ok = !sink->cancelled(context) && queue.WaitDrawn(band);
     if (!ok) break;
-    cairo_surface_t* surface = buffers.surfaces[band % 2].get();
-    ConvertRows(cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface),
-                format.width, rowsOf(band), format.channels, buffers.output.data());
+    ok = sink->writeRows(context, buffers.outputs[band % 2].data(), rowsOf(band)) != 0;
     queue.Written();
-    ok = sink->writeRows(context, buffers.output.data(), rowsOf(band)) != 0;
   }
   queue.Stop();
   drawer.join();

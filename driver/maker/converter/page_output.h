@@ -1,6 +1,7 @@
 // Renders a built page band by band and hands the rows to the printer-control library through
-// the converter context's page sink: the page is asked for, each band is cleared to white
-// paper, drawn, turned into the printer's samples and written before the next one is drawn.
+// the converter context's page sink: the page is asked for, and each band is cleared to white
+// paper, drawn and turned into the printer's samples on a worker thread while the band before it
+// is written.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +12,9 @@
 namespace kx::maker {
 
 // Bytes of cairo surface a band may take (at least 16 rows): small enough to stay in the
-// processor cache between drawing and conversion; at 300 dpi A4 that is 26 rows.
-inline constexpr std::size_t kBandBytes = 256 << 10;
+// processor's second-level cache between drawing and conversion, large enough that the hand-over
+// between the two threads is rare; at 300 dpi A4 that is 105 rows.
+inline constexpr std::size_t kBandBytes = 1 << 20;
 
 uint32_t BandRows(uint32_t width, uint32_t height);
 

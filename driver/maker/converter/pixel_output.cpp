@@ -68,11 +68,11 @@ void ToCmyk(const uint32_t* in, uint32_t width, uint8_t* out) {
 }  // namespace
 
 void ConvertRows(const uint8_t* band, int stride, uint32_t width, uint32_t rows, uint32_t channels,
-                 uint8_t* out) {
+                 uint8_t* out, std::size_t outStride) {
   for (uint32_t y = 0; y < rows; ++y) {
     const auto* in =
         reinterpret_cast<const uint32_t*>(band + static_cast<std::ptrdiff_t>(y) * stride);
-    uint8_t* target = out + static_cast<std::size_t>(y) * width * channels;
+    uint8_t* target = out + y * outStride;
     switch (channels) {
       case 1:
         ToGray(in, width, target);
