@@ -11,8 +11,11 @@
 #include <string>
 
 #include "converter_trace.h"
+#include "display_list.h"
 #include "fake_parts.h"
+#include "font_cache.h"
 #include "glyph_indices.h"
+#include "glyph_mask.h"
 #include "markup_events.h"
 #include "page_builder.h"
 #include "resource_key.h"
@@ -159,6 +162,99 @@ TEST_F(GlyphsPage, RunsFollowTheirPenAndDirection) {
         "<Glyphs FontUri=\"/f.ttf#0\" FontRenderingEmSize=\"20\" OriginX=\"0\" OriginY=\"50\" "
         "Fill=\"#F000\" Indices=\"36\"/>");
   EXPECT_EQ(gFetches["/f.ttf"], 6);  // once for each of the six pages so far
+}
+
+// Runs drawn onto a white 384 × 384 surface at 96 dpi: as built (glyphs from their masks where
+// that is allowed) and with every run filled as its outlines.
+struct DrawnBothWays {
+  std::vector<uint8_t> masked, outlined;
+  std::size_t maskBytes = 0;  // the face's masks after drawing
+};
+
+DrawnBothWays DrawBothWays(const std::string& body) {
+  PageDevice d;
+  d.set = true;
+  d.mediaWidth = d.mediaHeight = 25400 * 4;
+  d.resolutionX = d.resolutionY = 96;
+  FontCache fonts(nullptr, &FetchPart);
+  PageBuilder b(d);
+  b.SetFonts(&fonts);
+  EXPECT_TRUE(FeedMarkup(b, Page(body, "Width=\"384\" Height=\"384\"")));
+  auto draw = [](const DisplayList& list) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 384, 384);
+    cairo_t* cr = cairo_create(surface);
+    RenderBand(list, cr, 0, 384);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    const uint8_t* data = cairo_image_surface_get_data(surface);
+    std::vector<uint8_t> pixels(data, data + cairo_image_surface_get_stride(surface) * 384);
+    cairo_surface_destroy(surface);
+    return pixels;
+  };
+  DrawnBothWays drawn;
+  drawn.masked = draw(b.list());
+  drawn.maskBytes = fonts.Face("/f.ttf")->masks().bytes();
+  DisplayList outlines = b.list();
+  for (DrawOp& op : outlines.ops) op.glyphs = nullptr;
+  drawn.outlined = draw(outlines);
+  return drawn;
+}
+
+TEST_F(GlyphsPage, MasksDrawGlyphsAsTheirOutlinesDo) {
+  // With pens on whole pixels (advances of one em of 20 px) a mask differs from the outline
+  // only by the rasteriser's rounding; elsewhere a glyph lands within an eighth of a pixel of
+  // its outline. Translucent text and very large glyphs are filled as outlines.
+  const struct {
+    std::string attrs, em;
+    bool masks;
+    int worst;  // the largest difference of a pixel's coverage allowed
+  } cases[] = {
+      {"UnicodeString=\"Hag\" Indices=\";,100;,100\"", "20", true, 32},
+      {"UnicodeString=\"Hag\" Indices=\";,100;,100\" StyleSimulations=\"BoldItalicSimulation\"",
+       "20", true, 32},
+      {"UnicodeString=\"Hag\" IsSideways=\"true\"", "20", true, 64},
+      {"UnicodeString=\"Hag\" RenderTransform=\"0.8,0.6,-0.6,0.8,0,0\"", "20", true, 64},
+      {"UnicodeString=\"Hag\" Fill=\"#80000000\"", "20", false, 0},
+      {"UnicodeString=\"H\"", "260", false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.attrs + " em " + c.em);
+    std::string run = Run(c.attrs, "/f.ttf", c.em);
+    if (c.attrs.find("Fill=") != std::string::npos)
+      run.replace(run.find("Fill=\"#FF000000\" "), 17, "");
+    const DrawnBothWays drawn = DrawBothWays(run);
+    EXPECT_EQ(drawn.maskBytes > 0, c.masks);
+    ASSERT_EQ(drawn.masked.size(), drawn.outlined.size());
+    int worst = 0;
+    long ink = 0;
+    for (std::size_t i = 0; i < drawn.masked.size(); ++i) {
+      worst = std::max(worst, std::abs(drawn.masked[i] - drawn.outlined[i]));
+      ink += drawn.outlined[i];
+    }
+    EXPECT_GT(ink, 255 * 40);
+    EXPECT_LE(worst, c.worst);
+  }
+}
+
+TEST(GlyphMaskCache, KeepsEachMaskOnceWithinItsBudget) {
+  Geometry square;
+  GeometryBuilder b(&square);
+  b.MoveTo({0, 0});
+  b.LineTo({1, 0});
+  b.LineTo({1, 1});
+  b.Close();
+  GlyphMaskCache cache;
+  const GlyphMask* first = cache.Mask(square, 7, Matrix::Scale(10, -10), 1, 2);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(cache.Mask(square, 7, Matrix::Scale(10, -10), 1, 2), first);
+  EXPECT_NE(cache.Mask(square, 7, Matrix::Scale(10, -10), 2, 2), first);  // another pen position
+  EXPECT_EQ(cache.Mask(square, 7, Matrix::Scale(GlyphMaskCache::kMaxEm * 2, 1), 0, 0), nullptr);
+  for (int size = 100; size <= 256; size += 4) {  // about 40 MB of masks asked for
+    for (int phase = 0; phase < 16; ++phase) {
+      ASSERT_NE(cache.Mask(square, 1, Matrix::Scale(size, -size), phase / 4, phase % 4), nullptr);
+      ASSERT_LE(cache.bytes(), GlyphMaskCache::kBudget);
+    }
+  }
 }
 
 TEST_F(GlyphsPage, FaultyFontsAndSizesDrawNothingAndThePageGoesOn) {

@@ -118,6 +118,64 @@ class TileClip {
 
 bool Paints(const BrushPtr& brush) { return brush && !brush->PaintsNothing(); }
 
+// Glyphs in an opaque solid colour are drawn from their masks: overlapping masks of one run
+// then darken nothing, and the anti-aliasing is the outline's own. Anything else, or glyphs too
+// large for a mask, is filled as outlines.
+bool DrawsFromMasks(const DrawOp& op, const Matrix& device, double alpha) {
+  if (!op.glyphs || op.aliased || !op.fill->IsSolid() || op.fill->color().a * alpha < 1)
+    return false;
+  return GlyphMaskCache::EmPixels(Then(op.glyphs->shape, device)) <= GlyphMaskCache::kMaxEm;
+}
+
+// The pixel of a (finite) device coordinate and the subpixel position within it; coordinates
+// far outside any raster are held where they are still outside it.
+int PixelOf(double v, int* phase) {
+  constexpr int kSteps = GlyphMaskCache::kSubpixel;
+  const auto step = static_cast<int64_t>(std::floor(std::clamp(v, -1e8, 1e8) * kSteps + 0.5));
+  *phase = static_cast<int>(step & (kSteps - 1));
+  return static_cast<int>((step - *phase) / kSteps);
+}
+
+// One glyph filled as its outline, where it has no mask.
+void FillOutline(cairo_t* cr, const Geometry& outline, const Matrix& toDevice) {
+  const cairo_matrix_t m = toDevice.ToCairo();
+  cairo_set_matrix(cr, &m);
+  cairo_new_path(cr);
+  outline.AddFillPath(cr);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+  cairo_fill(cr);
+  cairo_identity_matrix(cr);
+}
+
+// Composites each glyph's mask in the current source (a solid colour) at its pen position.
+void FillGlyphMasks(cairo_t* cr, const GlyphPlacement& run, const Matrix& device) {
+  Matrix shape = Then(run.shape, device);
+  shape.dx = shape.dy = 0;
+  double cx0, cy0, cx1, cy1;
+  cairo_identity_matrix(cr);
+  cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+  GlyphMaskCache& masks = run.font->masks();
+  for (const GlyphPlacement::Glyph& g : run.glyphs) {
+    const Point pen = device.Apply(g.origin);
+    const Geometry* outline = run.font->OutlineOf(g.key);
+    if (!outline || !std::isfinite(pen.x) || !std::isfinite(pen.y)) continue;
+    int phaseX, phaseY;
+    const int x = PixelOf(pen.x, &phaseX), y = PixelOf(pen.y, &phaseY);
+    const GlyphMask* mask = masks.Mask(*outline, g.key, shape, phaseX, phaseY);
+    if (!mask) {
+      FillOutline(cr, *outline,
+                  Then(Then(run.shape, Matrix::Translate(g.origin.x, g.origin.y)), device));
+      continue;
+    }
+    if (!mask->surface) continue;
+    const int mx = x + mask->x, my = y + mask->y;
+    if (mx >= cx1 || my >= cy1 || mx + cairo_image_surface_get_width(mask->surface.get()) <= cx0 ||
+        my + cairo_image_surface_get_height(mask->surface.get()) <= cy0)
+      continue;
+    cairo_mask_surface(cr, mask->surface.get(), mx, my);
+  }
+}
+
 void DrawPath(cairo_t* cr, const DrawOp& op, const Matrix& base) {
   const bool fill = Paints(op.fill);
   const bool stroke = Paints(op.stroke) && op.strokeStyle && op.strokeStyle->thickness > 0;
@@ -139,7 +197,11 @@ void DrawPath(cairo_t* cr, const DrawOp& op, const Matrix& base) {
   if (groupFade) cairo_push_group(cr);
   const double alpha = solidFade ? op.opacity : 1;
 
-  if (fill) {
+  if (fill && DrawsFromMasks(op, Then(op.ctm, base), alpha)) {
+    SetBrush(cr, *op.fill, alpha);
+    FillGlyphMasks(cr, *op.glyphs, Then(op.ctm, base));
+    SetMatrix(cr, op.ctm, base);
+  } else if (fill) {
     const TileClip clip(cr, *op.fill);
     cairo_new_path(cr);
     op.geometry->AddFillPath(cr);

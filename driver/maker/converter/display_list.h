@@ -12,6 +12,7 @@
 
 #include "brush.h"
 #include "geometry.h"
+#include "glyph_run.h"
 #include "matrix.h"
 
 namespace kx::maker {
@@ -51,6 +52,8 @@ struct DrawOp {
   std::shared_ptr<const StrokeStyle> strokeStyle;
   GeometryPtr clip;  // in element space
   BrushPtr mask;     // OpacityMask
+  // Glyphs: where each glyph lands, to draw them from masks where that looks the same.
+  std::shared_ptr<const GlyphPlacement> glyphs;
 };
 
 struct DisplayList {

@@ -81,7 +81,7 @@ double FontFace::ascender() const {
 }
 
 const Geometry* FontFace::Outline(unsigned glyph, bool bold) {
-  const unsigned key = glyph * 2 + (bold ? 1 : 0);
+  const unsigned key = OutlineKey(glyph, bold);
   if (const auto it = outlines_.find(key); it != outlines_.end()) return it->second.get();
   std::unique_ptr<Geometry> geometry;
   if (FT_Load_Glyph(face_, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0 &&
@@ -103,6 +103,11 @@ const Geometry* FontFace::Outline(unsigned glyph, bool bold) {
     if (!ok) geometry.reset();
   }
   return (outlines_[key] = std::move(geometry)).get();
+}
+
+const Geometry* FontFace::OutlineOf(unsigned key) const {
+  const auto it = outlines_.find(key);
+  return it != outlines_.end() ? it->second.get() : nullptr;
 }
 
 }  // namespace kx::maker

@@ -10,10 +10,11 @@
 #include <unordered_map>
 
 #include "geometry.h"
+#include "glyph_mask.h"
 
 namespace kx::maker {
 
-class FontFace {
+class FontFace : public std::enable_shared_from_this<FontFace> {
  public:
   using Bytes = std::shared_ptr<const uint8_t>;  // the font file, kept while a face uses it
   // Null when FreeType cannot read face `faceIndex` of the `size` bytes.
@@ -32,13 +33,19 @@ class FontFace {
   // The outline in ems (y up), emboldened by 2 % of the em when `bold`; null on a FreeType
   // error.
   const Geometry* Outline(unsigned glyph, bool bold);
+  static unsigned OutlineKey(unsigned glyph, bool bold) { return glyph * 2 + (bold ? 1 : 0); }
+  // The outline of a key, as Outline made it; null when there is none.
+  const Geometry* OutlineOf(unsigned key) const;
+  // Masks of this face's outlines; used by one thread at a time, as the outlines are.
+  GlyphMaskCache& masks() { return masks_; }
 
  private:
   FontFace(Bytes bytes, FT_Face face) : bytes_(std::move(bytes)), face_(face) {}
   Bytes bytes_;
   FT_Face face_;
   FT_CharMap unicode_ = nullptr, symbol_ = nullptr, roman_ = nullptr;
-  std::unordered_map<unsigned, std::unique_ptr<Geometry>> outlines_;  // glyph × 2 + bold
+  std::unordered_map<unsigned, std::unique_ptr<Geometry>> outlines_;  // by OutlineKey
+  GlyphMaskCache masks_;
 };
 
 }  // namespace kx::maker

@@ -14,10 +14,18 @@ constexpr double kItalicShear = 0.36397023426620234;
 // Font advances grow with the bold simulation's wider outlines.
 constexpr double kBoldAdvance = 1.02;
 
+// Ems (y up) to element space (y down), leaning right for italics; turned on its side, the
+// glyph's top faces the run's start.
+Matrix ShapeOf(const GlyphRun& run) {
+  Matrix m = Then(Matrix{1, 0, run.italic ? kItalicShear : 0, 1, 0, 0},
+                  Matrix::Scale(run.emSize, -run.emSize));
+  return run.sideways ? Then(m, Matrix{0, -1, 1, 0, 0, 0}) : m;
+}
+
 class Layout {
  public:
-  Layout(const GlyphRun& run, FontFace& font)
-      : run_(run), font_(font), x_(run.origin.x), y_(run.origin.y) {
+  Layout(const GlyphRun& run, FontFace& font, GlyphPlacement* placement)
+      : run_(run), font_(font), placement_(placement), x_(run.origin.x), y_(run.origin.y) {
     out_->fillRule = FillRule::kNonZero;
   }
 
@@ -76,15 +84,15 @@ class Layout {
     if (!font_.Advance(glyph, run_.sideways, &fontAdvance)) return false;
     if (run_.bold) fontAdvance *= kBoldAdvance;
     const Geometry* outline = font_.Outline(glyph, run_.bold);
+    const unsigned key = FontFace::OutlineKey(glyph, run_.bold);
     if (!outline) return false;
 
-    // Ems (y up) to element space (y down), leaning right for italics.
-    Matrix m = Then(Matrix{1, 0, run_.italic ? kItalicShear : 0, 1, 0, 0}, Matrix::Scale(em, -em));
+    Matrix m = ShapeOf(run_);
     if (run_.sideways) {
-      // Turned so that its top faces the run's start, hung from its top centre.
+      // Hung from its top centre.
       double across = 0;
       if (!font_.Advance(glyph, false, &across)) return false;
-      m = Then(m, Matrix{0, -1, 1, 0, font_.ascender() * em, across * em / 2});
+      m = Then(m, Matrix::Translate(font_.ascender() * em, across * em / 2));
     }
     const double d = run_.rightToLeft ? -1 : 1;
     // Right to left, the glyph's own advance box ends at the pen.
@@ -94,6 +102,7 @@ class Layout {
       Geometry placed = *outline;
       placed.Transform(m);
       out_->Append(placed);
+      if (placement_) placement_->glyphs.push_back({key, {m.dx, m.dy}});
     }
     x_ += d * (advance ? *advance * em / 100 : fontAdvance * em);
     return true;
@@ -101,6 +110,7 @@ class Layout {
 
   const GlyphRun& run_;
   FontFace& font_;
+  GlyphPlacement* placement_;
   double x_, y_;
   std::shared_ptr<Geometry> out_ = std::make_shared<Geometry>();
 };
@@ -111,11 +121,17 @@ std::u16string_view UnescapeUnicodeString(std::u16string_view text) {
   return text.starts_with(u"{}") ? text.substr(2) : text;
 }
 
-GeometryPtr LayOutGlyphRun(const GlyphRun& run, FontFace& font) {
+GeometryPtr LayOutGlyphRun(const GlyphRun& run, FontFace& font, GlyphPlacement* placement) {
   if (!std::isfinite(run.emSize) || run.emSize <= 0 || run.emSize > kMaxEmSize ||
       !std::isfinite(run.origin.x) || !std::isfinite(run.origin.y))
     return nullptr;
-  Layout layout(run, font);
+  if (placement) {
+    placement->font = font.shared_from_this();
+    placement->bold = run.bold;
+    placement->shape = ShapeOf(run);
+    placement->glyphs.clear();
+  }
+  Layout layout(run, font, placement);
   if (!layout.Run()) return nullptr;
   return layout.Result();
 }

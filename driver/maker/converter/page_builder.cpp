@@ -602,20 +602,23 @@ void PageBuilder::EmitGlyphs(Frame& glyphs, Frame& parent) {
   const std::string_view style = glyphs.Get(Attr::kStyleSimulations);
   run.bold = style == "BoldSimulation" || style == "BoldItalicSimulation";
   run.italic = style == "ItalicSimulation" || style == "BoldItalicSimulation";
-  EmitShape(glyphs, parent, std::move(fill), nullptr, LayOutGlyphRun(run, *font));
+  auto placement = std::make_shared<GlyphPlacement>();
+  DrawOp* op = EmitShape(glyphs, parent, std::move(fill), nullptr,
+                         LayOutGlyphRun(run, *font, placement.get()));
+  if (op) op->glyphs = std::move(placement);
 }
 
-void PageBuilder::EmitShape(Frame& element, Frame& parent, BrushPtr fill, BrushPtr stroke,
-                            GeometryPtr geometry) {
-  if (parent.cull.IsEmpty()) return;
+DrawOp* PageBuilder::EmitShape(Frame& element, Frame& parent, BrushPtr fill, BrushPtr stroke,
+                               GeometryPtr geometry) {
+  if (parent.cull.IsEmpty()) return nullptr;
   const Matrix ctm = Then(MatrixOf(element, Attr::kRenderTransform), parent.ctm);
-  if (!ctm.IsInvertible()) return;
+  if (!ctm.IsInvertible()) return nullptr;
   const double opacity = std::clamp(NumberOf(element, Attr::kOpacity, 1), 0.0, 1.0);
-  if (opacity <= 0) return;
+  if (opacity <= 0) return nullptr;
   if (fill && fill->PaintsNothing()) fill = nullptr;
   if (stroke && stroke->PaintsNothing()) stroke = nullptr;
-  if (!fill && !stroke) return;
-  if (!geometry || geometry->Empty()) return;
+  if (!fill && !stroke) return nullptr;
+  if (!geometry || geometry->Empty()) return nullptr;
 
   fill = Placed(std::move(fill), geometry);
   stroke = Placed(std::move(stroke), geometry);
@@ -639,12 +642,12 @@ void PageBuilder::EmitShape(Frame& element, Frame& parent, BrushPtr fill, BrushP
   if (op.clip) device = device.Intersect(ctm.Apply(op.clip->Bounds()));
   device = device.Intersect(parent.cull.Expanded(1));
   const BrushPtr mask = Placed(MaskOf(element), op.geometry);
-  if (mask && mask->PaintsNothing()) return;
+  if (mask && mask->PaintsNothing()) return nullptr;
   op.mask = mask;
   op.box = BoxOf(device, list_.page);
-  if (op.box.x1 <= op.box.x0) return;
+  if (op.box.x1 <= op.box.x0) return nullptr;
   parent.content.Add(device);
-  list_.ops.push_back(std::move(op));
+  return &list_.ops.emplace_back(std::move(op));
 }
 
 }  // namespace kx::maker
