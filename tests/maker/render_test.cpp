@@ -150,7 +150,11 @@ TEST(RenderBand, BandsOfAnyHeightMakeTheSamePicture) {
 TEST(RenderPage, OnlyWhatTheMarksReachIsDrawnYetThePageIsWhole) {
   // Marks scattered over many bands (a corner square, a stroke at the right edge, a faded,
   // clipped canvas across band edges, glyph-free bare bands in between and at the bottom): the
-  // page as written equals the page drawn whole onto one surface and converted in one go.
+  // page as written equals the page drawn whole onto one surface and converted in one go, also
+  // after a page inked all over.
+  const std::string inked =
+      Page("<Path Data=\"M 0,0 L 96,0 L 96,960 L 0,960 Z\" Fill=\"#FF123456\"/>",
+           "Width=\"96\" Height=\"960\"");
   const std::string markup = Page(
       "<Path Data=\"M 2,2 L 10,2 L 10,10 Z\" Fill=\"#FF0000FF\"/>"
       "<Path Data=\"M 90,300 L 96,420\" Stroke=\"#FF00A000\" StrokeThickness=\"4\"/>"
@@ -159,6 +163,10 @@ TEST(RenderPage, OnlyWhatTheMarksReachIsDrawnYetThePageIsWhole) {
       "Width=\"96\" Height=\"960\"");
   for (int planes : {1, 3, 4}) {
     const PageDevice device = Device(300, planes, 25400, 254000);
+    PageBuilder before(device);
+    ASSERT_TRUE(FeedMarkup(before, inked));
+    RecordingSink beforeSink;
+    ASSERT_TRUE(RenderPage(before, device, &beforeSink.context));
     PageBuilder page(device);
     ASSERT_TRUE(FeedMarkup(page, markup));
     RecordingSink sink;
@@ -175,11 +183,10 @@ TEST(RenderPage, OnlyWhatTheMarksReachIsDrawnYetThePageIsWhole) {
     RenderBand(page.list(), cr, 0, static_cast<int>(f.height));
     cairo_destroy(cr);
     cairo_surface_flush(whole);
-    std::vector<uint8_t> expected(std::size_t{f.height} * f.bytesPerLine + kRowSlack);
+    std::vector<uint8_t> expected(std::size_t{f.height} * f.bytesPerLine);
     ConvertRows(cairo_image_surface_get_data(whole), stride, f.width, f.height, f.channels,
                 expected.data(), f.bytesPerLine);
     cairo_surface_destroy(whole);
-    expected.resize(expected.size() - kRowSlack);
     EXPECT_TRUE(sink.rows == expected) << planes << " planes";
   }
 }
@@ -221,7 +228,8 @@ TEST(ConvertRows, RgbRowsArePacked) {
   for (uint32_t& p : pixels) p = 0xFFFFFFFF;
   pixels[8] = 0x00112233;
   pixels[9] = 0xFF445566;
-  uint8_t out[2 * 27 + kRowSlack];
+  uint8_t out[2 * 27 + 1];
+  out[54] = 0x5A;  // nothing is written past the rows
   ConvertRows(reinterpret_cast<const uint8_t*>(pixels), 36, 9, 2, 3, out, 27);
   EXPECT_EQ(out[0], 255);
   EXPECT_EQ(out[24], 0x11);
@@ -230,11 +238,12 @@ TEST(ConvertRows, RgbRowsArePacked) {
   EXPECT_EQ(out[27], 0x44);  // the second row starts right after the first
   EXPECT_EQ(out[29], 0x66);
   EXPECT_EQ(out[53], 255);
+  EXPECT_EQ(out[54], 0x5A);
 }
 
 TEST(ConvertRows, CmykKeepsBlackInTheBlackPlane) {
   const uint32_t pixels[3] = {0xFF000000, 0xFF808080, 0xFF00FFFF};  // black, gray, cyan
-  uint8_t out[12 + kRowSlack];
+  uint8_t out[12];
   ConvertRows(reinterpret_cast<const uint8_t*>(pixels), 12, 3, 1, 4, out, 12);
   const uint8_t expected[12] = {0, 0, 0, 255, 0, 0, 0, 127, 255, 0, 0, 0};
   EXPECT_EQ(std::memcmp(out, expected, 12), 0);

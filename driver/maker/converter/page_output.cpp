@@ -15,29 +15,32 @@ namespace {
 
 using SurfacePtr = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
 
+// A band's surface and the printer's samples made from it. Samples outside `inked` are paper,
+// so the next band in the slot only papers over what this one left.
+struct BandSlot {
+  SurfacePtr surface{nullptr, cairo_surface_destroy};
+  std::vector<uint8_t> samples;
+  DeviceBox inked;  // in the band's rows and the raster's columns
+};
+
 // Two band slots: one is drawn and turned into the printer's samples (on a worker thread) while
 // the other is written (on the caller's thread, which alone talks to the sink). Kept per calling
-// thread from page to page while the raster width stays the same.
+// thread from page to page while the raster format stays the same.
 struct BandBuffers {
-  uint32_t width = 0;
-  uint32_t rows = 0;
-  SurfacePtr surfaces[2] = {{nullptr, cairo_surface_destroy}, {nullptr, cairo_surface_destroy}};
-  std::vector<uint8_t> outputs[2];
+  uint32_t width = 0, rows = 0, channels = 0;
+  BandSlot slots[2];
 
-  bool Prepare(uint32_t w, uint32_t r, uint32_t bytesPerLine) {
-    if (w != width || r != rows || !surfaces[0]) {
-      for (SurfacePtr& s : surfaces) {
-        s.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(w),
-                                           static_cast<int>(r)));
-        if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) {
-          width = rows = 0;
-          return false;
-        }
-      }
-      width = w, rows = r;
+  bool Prepare(const KxRasterFormat& format, uint32_t r) {
+    if (format.width == width && r == rows && format.channels == channels) return true;
+    width = rows = channels = 0;
+    for (BandSlot& slot : slots) {
+      slot.surface.reset(cairo_image_surface_create(
+          CAIRO_FORMAT_RGB24, static_cast<int>(format.width), static_cast<int>(r)));
+      if (cairo_surface_status(slot.surface.get()) != CAIRO_STATUS_SUCCESS) return false;
+      slot.samples.assign(std::size_t{r} * format.bytesPerLine, PaperSample(format.channels));
+      slot.inked = {};
     }
-    for (std::vector<uint8_t>& output : outputs)
-      output.resize(std::size_t{r} * bytesPerLine + kRowSlack);
+    width = format.width, rows = r, channels = format.channels;
     return true;
   }
 };
@@ -47,19 +50,29 @@ BandBuffers& Buffers() {
   return buffers;
 }
 
-// One band of the page: rows [top, top + rows) drawn in `surface` and written to `out` as the
-// printer's samples. Only the part the page's operations reach is cleared, drawn and converted;
-// the rest of the band is paper. Bare paper is by far the most of a printed page.
-bool MakeBand(const DisplayList& list, cairo_surface_t* surface, uint32_t top, uint32_t rows,
-              const KxRasterFormat& format, uint8_t* out) {
-  const DeviceBox reach = ReachOf(list, static_cast<int>(top), static_cast<int>(rows));
-  const uint8_t paper = PaperSample(format.channels);
-  if (reach.IsEmpty()) {
-    std::memset(out, paper, std::size_t{rows} * format.bytesPerLine);
-    return true;
-  }
-  const int y0 = reach.y0 - static_cast<int>(top), height = reach.y1 - reach.y0;
-  const int x0 = reach.x0, width = reach.x1 - reach.x0;
+void PaperOver(BandSlot& slot, const KxRasterFormat& format) {
+  const DeviceBox& box = slot.inked;
+  if (box.IsEmpty()) return;
+  const std::size_t from = std::size_t(box.x0) * format.channels;
+  const std::size_t count = std::size_t(box.x1 - box.x0) * format.channels;
+  for (int y = box.y0; y < box.y1; ++y)
+    std::memset(slot.samples.data() + y * format.bytesPerLine + from, PaperSample(format.channels),
+                count);
+  slot.inked = {};
+}
+
+// One band of the page: rows [top, top + rows) drawn in the slot's surface and turned into its
+// samples. Only the part the page's operations reach is cleared, drawn and converted; the rest
+// of the band is paper. Bare paper is by far the most of a printed page.
+bool MakeBand(const DisplayList& list, BandSlot& slot, uint32_t top, uint32_t rows,
+              const KxRasterFormat& format) {
+  PaperOver(slot, format);
+  DeviceBox reach = ReachOf(list, static_cast<int>(top), static_cast<int>(rows));
+  if (reach.IsEmpty()) return true;
+  reach.y0 -= static_cast<int>(top), reach.y1 -= static_cast<int>(top);
+  const int x0 = reach.x0, y0 = reach.y0, width = reach.x1 - x0, height = reach.y1 - y0;
+
+  cairo_surface_t* surface = slot.surface.get();
   const int stride = cairo_image_surface_get_stride(surface);
   uint8_t* data = cairo_image_surface_get_data(surface);
   cairo_surface_flush(surface);
@@ -75,20 +88,11 @@ bool MakeBand(const DisplayList& list, cairo_surface_t* surface, uint32_t top, u
   cairo_destroy(cr);
   cairo_surface_flush(surface);
 
-  const std::size_t line = format.bytesPerLine;
-  std::memset(out, paper, y0 * line);
   ConvertRows(data + static_cast<std::ptrdiff_t>(y0) * stride + x0 * 4, stride,
               static_cast<uint32_t>(width), static_cast<uint32_t>(height), format.channels,
-              out + y0 * line + std::size_t(x0) * format.channels, line);
-  // Paper beside the reach, after the conversion: its last pixel of a row spills a byte.
-  const std::size_t left = std::size_t(x0) * format.channels;
-  const std::size_t right = std::size_t(x0 + width) * format.channels;
-  for (int y = y0; y < y0 + height; ++y) {
-    uint8_t* row = out + y * line;
-    std::memset(row, paper, left);
-    std::memset(row + right, paper, line - right);
-  }
-  std::memset(out + (y0 + height) * line, paper, (rows - (y0 + height)) * line);
+              slot.samples.data() + y0 * format.bytesPerLine + std::size_t(x0) * format.channels,
+              format.bytesPerLine);
+  slot.inked = reach;
   return drawn;
 }
 
@@ -156,21 +160,21 @@ bool RenderPage(const PageBuilder& page, const PageDevice& device, KxConverterCo
 
   const uint32_t bandRows = BandRows(format.width, format.height);
   BandBuffers& buffers = Buffers();
-  if (!buffers.Prepare(format.width, bandRows, format.bytesPerLine)) return false;
+  if (!buffers.Prepare(format, bandRows)) return false;
   const uint32_t bands = (format.height + bandRows - 1) / bandRows;
   auto rowsOf = [&](uint32_t band) { return std::min(bandRows, format.height - band * bandRows); };
 
   BandQueue queue;
   std::thread drawer([&] {
     for (uint32_t band = 0; band < bands && queue.WaitFree(band); ++band)
-      queue.Drawn(MakeBand(page.list(), buffers.surfaces[band % 2].get(), band * bandRows,
-                           rowsOf(band), format, buffers.outputs[band % 2].data()));
+      queue.Drawn(
+          MakeBand(page.list(), buffers.slots[band % 2], band * bandRows, rowsOf(band), format));
   });
   bool ok = true;
   for (uint32_t band = 0; band < bands && ok; ++band) {
     ok = !sink->cancelled(context) && queue.WaitDrawn(band);
     if (!ok) break;
-    ok = sink->writeRows(context, buffers.outputs[band % 2].data(), rowsOf(band)) != 0;
+    ok = sink->writeRows(context, buffers.slots[band % 2].samples.data(), rowsOf(band)) != 0;
     queue.Written();
   }
   queue.Stop();

@@ -18,24 +18,29 @@ bool WhiteRun(const uint32_t* in) {
 }
 
 // A pixel 0xXXRRGGBB byte-swapped and shifted is 0x00BBGGRR: the bytes R, G, B, 0 in memory.
-// Each pixel is stored as four bytes, the fourth overwritten by the next pixel; the caller's
-// buffer has room for the last one's (kRowSlack).
+// Each pixel but a row's last is stored as four bytes, the fourth overwritten by the next pixel,
+// so nothing is written beyond the row.
 void ToRgb(const uint32_t* in, uint32_t width, uint8_t* out) {
+  if (width == 0) return;
+  const uint32_t last = width - 1;
   uint32_t x = 0;
-  while (x < width) {
-    if (x + 8 <= width && WhiteRun(in + x)) {
+  while (x < last) {
+    if (x + 8 <= last && WhiteRun(in + x)) {
       std::memset(out, 0xFF, 24);
       out += 24;
       x += 8;
       continue;
     }
-    const uint32_t end = std::min(width, x + 8);
+    const uint32_t end = std::min(last, x + 8);
     for (; x < end; ++x) {
       const uint32_t rgb = __builtin_bswap32(in[x]) >> 8;
       std::memcpy(out, &rgb, 4);
       out += 3;
     }
   }
+  out[0] = static_cast<uint8_t>(in[last] >> 16);
+  out[1] = static_cast<uint8_t>(in[last] >> 8);
+  out[2] = static_cast<uint8_t>(in[last]);
 }
 
 // Rec. 709 luma weights in 1/256.

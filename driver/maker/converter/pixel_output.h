@@ -7,9 +7,6 @@
 
 namespace kx::maker {
 
-// Bytes the output buffer must have beyond rows × width × channels.
-inline constexpr std::size_t kRowSlack = 4;
-
 // `rows` rows of `width` pixels, `stride` bytes apart, to rows `outStride` bytes apart.
 void ConvertRows(const uint8_t* band, int stride, uint32_t width, uint32_t rows, uint32_t channels,
                  uint8_t* out, std::size_t outStride);
