@@ -244,14 +244,16 @@ TEST(GlyphMaskCache, KeepsEachMaskOnceWithinItsBudget) {
   b.LineTo({1, 1});
   b.Close();
   GlyphMaskCache cache;
-  const GlyphMask* first = cache.Mask(square, 7, Matrix::Scale(10, -10), 1, 2);
+  const GlyphMask* first = cache.Mask(1, square, 7, Matrix::Scale(10, -10), 1, 2);
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(cache.Mask(square, 7, Matrix::Scale(10, -10), 1, 2), first);
-  EXPECT_NE(cache.Mask(square, 7, Matrix::Scale(10, -10), 2, 2), first);  // another pen position
-  EXPECT_EQ(cache.Mask(square, 7, Matrix::Scale(GlyphMaskCache::kMaxEm * 2, 1), 0, 0), nullptr);
+  EXPECT_EQ(cache.Mask(1, square, 7, Matrix::Scale(10, -10), 1, 2), first);
+  EXPECT_NE(cache.Mask(1, square, 7, Matrix::Scale(10, -10), 2, 2), first);  // another pen position
+  EXPECT_NE(cache.Mask(2, square, 7, Matrix::Scale(10, -10), 1, 2), first);  // another face
+  EXPECT_EQ(cache.Mask(1, square, 7, Matrix::Scale(GlyphMaskCache::kMaxEm * 2, 1), 0, 0), nullptr);
   for (int size = 100; size <= 256; size += 4) {  // about 40 MB of masks asked for
     for (int phase = 0; phase < 16; ++phase) {
-      ASSERT_NE(cache.Mask(square, 1, Matrix::Scale(size, -size), phase / 4, phase % 4), nullptr);
+      ASSERT_NE(cache.Mask(1, square, 1, Matrix::Scale(size, -size), phase / 4, phase % 4),
+                nullptr);
       ASSERT_LE(cache.bytes(), GlyphMaskCache::kBudget);
     }
   }

@@ -161,7 +161,7 @@ void FillGlyphMasks(cairo_t* cr, const GlyphPlacement& run, const Matrix& device
     if (!outline || !std::isfinite(pen.x) || !std::isfinite(pen.y)) continue;
     int phaseX, phaseY;
     const int x = PixelOf(pen.x, &phaseX), y = PixelOf(pen.y, &phaseY);
-    const GlyphMask* mask = masks.Mask(*outline, g.key, shape, phaseX, phaseY);
+    const GlyphMask* mask = masks.Mask(run.font->serial(), *outline, g.key, shape, phaseX, phaseY);
     if (!mask) {
       FillOutline(cr, *outline,
                   Then(Then(run.shape, Matrix::Translate(g.origin.x, g.origin.y)), device));

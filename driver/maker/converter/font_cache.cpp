@@ -91,6 +91,7 @@ FontFace* FontCache::Face(std::string_view fontUri) {
   const auto [it, added] = file.faces.try_emplace(index);
   if (added) {
     it->second = FontFace::Load(library_, file.bytes, file.size, index);
+    if (it->second) it->second->ShareMasks(masks_);
     if (!it->second)
       Trace("font " + std::string(fontUri) + " cannot be read; its text is not drawn");
   }

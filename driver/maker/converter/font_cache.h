@@ -66,6 +66,8 @@ class FontCache {
   std::unordered_map<std::string, File> files_;  // by resolved part name
   std::list<std::string> uses_;                  // most recently used first
   std::size_t bytes_ = 0;
+  // The glyph masks of all the job's faces, within one budget.
+  std::shared_ptr<GlyphMaskCache> masks_ = std::make_shared<GlyphMaskCache>();
 };
 
 }  // namespace kx::maker

@@ -3,6 +3,8 @@
 #include FT_ADVANCES_H
 #include FT_OUTLINE_H
 
+#include <atomic>
+
 namespace kx::maker {
 namespace {
 
@@ -53,7 +55,17 @@ std::shared_ptr<FontFace> FontFace::Load(FT_Library library, Bytes bytes, std::s
   return font;
 }
 
+FontFace::FontFace(Bytes bytes, FT_Face face) : bytes_(std::move(bytes)), face_(face) {
+  static std::atomic<uint64_t> faces{0};
+  serial_ = ++faces;
+}
+
 FontFace::~FontFace() { FT_Done_Face(face_); }
+
+GlyphMaskCache& FontFace::masks() {
+  if (!masks_) masks_ = std::make_shared<GlyphMaskCache>();
+  return *masks_;
+}
 
 unsigned FontFace::GlyphOf(char32_t c) const {
   auto lookup = [&](FT_CharMap map, FT_ULong code) -> unsigned {

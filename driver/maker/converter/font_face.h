@@ -36,16 +36,20 @@ class FontFace : public std::enable_shared_from_this<FontFace> {
   static unsigned OutlineKey(unsigned glyph, bool bold) { return glyph * 2 + (bold ? 1 : 0); }
   // The outline of a key, as Outline made it; null when there is none.
   const Geometry* OutlineOf(unsigned key) const;
-  // Masks of this face's outlines; used by one thread at a time, as the outlines are.
-  GlyphMaskCache& masks() { return masks_; }
+  // Where this face's glyph masks are kept (its own cache unless the job shares one); used by
+  // one thread at a time, as the outlines are.
+  GlyphMaskCache& masks();
+  void ShareMasks(std::shared_ptr<GlyphMaskCache> masks) { masks_ = std::move(masks); }
+  uint64_t serial() const { return serial_; }  // no two faces of the process have the same
 
  private:
-  FontFace(Bytes bytes, FT_Face face) : bytes_(std::move(bytes)), face_(face) {}
+  FontFace(Bytes bytes, FT_Face face);
   Bytes bytes_;
   FT_Face face_;
   FT_CharMap unicode_ = nullptr, symbol_ = nullptr, roman_ = nullptr;
   std::unordered_map<unsigned, std::unique_ptr<Geometry>> outlines_;  // by OutlineKey
-  GlyphMaskCache masks_;
+  std::shared_ptr<GlyphMaskCache> masks_;
+  uint64_t serial_;
 };
 
 }  // namespace kx::maker

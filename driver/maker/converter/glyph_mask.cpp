@@ -31,14 +31,15 @@ double GlyphMaskCache::EmPixels(const Matrix& shape) {
 }
 
 std::size_t GlyphMaskCache::KeyHash::operator()(const Key& k) const {
-  std::size_t h = std::hash<unsigned>()(k.glyph) * 31 + static_cast<std::size_t>(k.phase);
+  std::size_t h = std::hash<uint64_t>()(k.face) * 31 + k.glyph;
+  h = h * 31 + static_cast<std::size_t>(k.phase);
   for (double d : {k.m11, k.m12, k.m21, k.m22}) h = h * 1000003 ^ std::hash<double>()(d);
   return h;
 }
 
-const GlyphMask* GlyphMaskCache::Mask(const Geometry& outline, unsigned key, const Matrix& shape,
-                                      int phaseX, int phaseY) {
-  const Key k{key, phaseX * kSubpixel + phaseY, shape.m11, shape.m12, shape.m21, shape.m22};
+const GlyphMask* GlyphMaskCache::Mask(uint64_t face, const Geometry& outline, unsigned key,
+                                      const Matrix& shape, int phaseX, int phaseY) {
+  const Key k{face, key, phaseX * kSubpixel + phaseY, shape.m11, shape.m12, shape.m21, shape.m22};
   if (const auto it = masks_.find(k); it != masks_.end()) return &it->second;
   if (!(EmPixels(shape) <= kMaxEm)) return nullptr;
 

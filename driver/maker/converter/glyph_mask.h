@@ -1,4 +1,5 @@
-// Glyphs rasterised once into 8-bit coverage masks and kept with their font face for the job:
+// Glyphs rasterised once into 8-bit coverage masks and kept for the job (all its faces share one
+// budget):
 // text repeats the same few glyphs at the same size, and compositing a mask is far cheaper than
 // filling the outline again for every character and every band it crosses. A glyph is rasterised
 // at one of kSubpixel × kSubpixel pen positions within a pixel, so it lands within an eighth of a
@@ -30,14 +31,15 @@ class GlyphMaskCache {
   // taller than kMaxSide, are filled as outlines.
   static constexpr double kMaxEm = 256;
   static constexpr double kMaxSide = 4 * kMaxEm;
-  // Bytes of masks kept per face; past it the cache starts again.
+  // Bytes of masks kept; past it the cache starts again.
   static constexpr std::size_t kBudget = 16u << 20;
 
-  // The mask of `outline` (ems, y up as the font has it) under `shape` (ems to device pixels,
-  // without translation) for a pen at subpixel position (phaseX, phaseY) of its pixel; null when
-  // the glyph is too large to keep or cairo fails, and it is to be filled as an outline.
-  const GlyphMask* Mask(const Geometry& outline, unsigned key, const Matrix& shape, int phaseX,
-                        int phaseY);
+  // The mask of `outline` (ems, y up as the font has it; `key` names it within face `face`)
+  // under `shape` (ems to device pixels, without translation) for a pen at subpixel position
+  // (phaseX, phaseY) of its pixel; null when the glyph is too large to keep or cairo fails, and
+  // it is to be filled as an outline.
+  const GlyphMask* Mask(uint64_t face, const Geometry& outline, unsigned key, const Matrix& shape,
+                        int phaseX, int phaseY);
 
   std::size_t bytes() const { return bytes_; }
 
@@ -46,6 +48,7 @@ class GlyphMaskCache {
 
  private:
   struct Key {
+    uint64_t face;
     unsigned glyph;
     int phase;
     double m11, m12, m21, m22;
