@@ -24,7 +24,7 @@ seconds() {  # the wall-clock seconds of a command, its output discarded
   start=$(date +%s.%N)
   "$@" >/dev/null 2>&1
   end=$(date +%s.%N)
-  python3 -c "print(round($end - $start, 2))"
+  python3 -c "print(round($end - $start, 3))"
 }
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
