@@ -173,7 +173,8 @@ TEST(ImageCache, FetchesOnceWithinTheBudget) {
   EXPECT_TRUE(cache.Reserve(1));
 }
 
-// A page rendered at 96 dpi into an RGB surface (white paper), read back as 0xRRGGBB.
+// A page rendered at 96 dpi (or `dpi`) into an RGB surface (white paper), read back as
+// 0xRRGGBB.
 struct Picture {
   int width = 96, height = 96;
   std::vector<uint32_t> pixels;
@@ -181,12 +182,12 @@ struct Picture {
 };
 
 Picture Draw(FakeImages* images, const std::string& body, int width = 96, int height = 96,
-             FontCache* fonts = nullptr) {
+             FontCache* fonts = nullptr, int dpi = 96) {
   PageDevice device;
   device.set = true;
   device.mediaWidth = width * 25400 / 96;
   device.mediaHeight = height * 25400 / 96;
-  device.resolutionX = device.resolutionY = 96;
+  device.resolutionX = device.resolutionY = dpi;
   PageBuilder page(device);
   ImageCache cache(images ? images->Page() : nullptr, images ? &FakeImages::Fetch : nullptr);
   page.SetImages(&cache);
@@ -195,6 +196,7 @@ Picture Draw(FakeImages* images, const std::string& body, int width = 96, int he
       "Width=\"" + std::to_string(width) + "\" Height=\"" + std::to_string(height) + "\"";
   EXPECT_TRUE(FeedMarkup(page, Page(body, size))) << page.error();
   Picture picture;
+  width = width * dpi / 96, height = height * dpi / 96;
   picture.width = width, picture.height = height;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
   cairo_t* cr = cairo_create(surface);
@@ -414,6 +416,153 @@ TEST(VisualBrush, InlineOrFromResourcesTiledAndFlipped) {
       EXPECT_TRUE(Near(p.At(12 + 24 * i, 12), c.atTiles[i])) << c.what << " half " << i;
     EXPECT_TRUE(Near(p.At(12, 36), c.below)) << c.what << " below";
   }
+}
+
+// A visual whose left half (of 20 × 20 units) is black.
+const std::string kHalfBlack = "<Path Data=\"M 0,0 H 10 V 20 H 0 Z\" Fill=\"#000000\"/>";
+
+std::string VisualBrush(const std::string& attributes, const std::string& visual = kHalfBlack) {
+  return "<VisualBrush Viewbox=\"0,0,20,20\" " + attributes + "><VisualBrush.Visual>" + visual +
+         "</VisualBrush.Visual></VisualBrush>";
+}
+
+TEST(VisualBrush, TileDrawnAtTheResolutionOfTheWholeMatrix) {
+  // Each case draws the visual 80 pixels square (4 pixels a unit): its edge stays sharp, black
+  // up to pixel 39, paper from pixel 40, as if drawn directly.
+  struct Case {
+    const char* what;
+    std::string body;
+    int dpi = 96;
+    bool across = true;  // the edge runs down the page (else across it)
+  };
+  const std::string square = "M 0,0 H 20 V 20 H 0 Z";
+  const std::string viewport = "Viewport=\"0,0,20,20\"";
+  const std::string scaled = "RenderTransform=\"4,0,0,4,0,0\"";
+  auto path = [&](const std::string& attributes, const std::string& brush) {
+    return "<Path Data=\"" + square + "\" " + attributes + "><Path.Fill>" + brush +
+           "</Path.Fill></Path>";
+  };
+  const Case cases[] = {
+      {"the element's RenderTransform", path(scaled, VisualBrush(viewport))},
+      {"a canvas above the element",
+       "<Canvas RenderTransform=\"2,0,0,2,0,0\">" +
+           path("RenderTransform=\"2,0,0,2,0,0\"", VisualBrush(viewport)) + "</Canvas>"},
+      {"the brush's Transform",
+       Fill(VisualBrush(viewport + " Transform=\"4,0,0,4,0,0\""), "M 0,0 H 80 V 80 H 0 Z")},
+      {"the element turned a quarter",
+       path("RenderTransform=\"0,4,-4,0,80,0\"", VisualBrush(viewport)), 96, false},
+      {"the page's resolution", path("", VisualBrush(viewport)), 384},
+      {"a relative viewport",
+       path(scaled, VisualBrush("Viewport=\"0,0,1,1\" ViewportUnits=\"RelativeToBoundingBox\""))},
+      {"a visual brush inside the visual",
+       path(scaled, VisualBrush(viewport, path("", VisualBrush(viewport))))},
+  };
+  for (const Case& c : cases) {
+    const Picture p = Draw(nullptr, c.body, 96, 96, nullptr, c.dpi);
+    const int x = c.across ? 39 : 40, y = c.across ? 40 : 39;
+    EXPECT_TRUE(Near(p.At(x, y), kBlack, 4)) << c.what;
+    EXPECT_TRUE(Near(p.At(c.across ? 40 : x, c.across ? y : 40), kPaper, 4)) << c.what;
+  }
+  // Tiled, two pixels a unit: every tile as sharp as the first.
+  const Picture p = Draw(nullptr,
+                         "<Path Data=\"M 0,0 H 48 V 20 H 0 Z\" RenderTransform=\"2,0,0,2,0,0\">"
+                         "<Path.Fill>" +
+                             VisualBrush(viewport + " TileMode=\"Tile\"") + "</Path.Fill></Path>");
+  for (int edge : {20, 60}) {
+    EXPECT_TRUE(Near(p.At(edge - 1, 10), kBlack, 4)) << edge;
+    EXPECT_TRUE(Near(p.At(edge, 10), kPaper, 4)) << edge;
+  }
+}
+
+TEST(VisualTiles, SizeFromTheWholeMatrixWithinBounds) {
+  struct Case {
+    const char* what;
+    Rect viewbox, viewport;
+    Matrix transform, toDevice;
+    int width, height;
+  };
+  const Rect box{0, 0, 20, 10};
+  const Case cases[] = {
+      {"one pixel a unit", box, box, {}, {}, 20, 10},
+      {"the viewbox onto a larger viewport", box, {0, 0, 80, 40}, {}, {}, 80, 40},
+      {"brush and element scales multiply", box, box, Matrix::Scale(2, 2), Matrix::Scale(3, 1), 120,
+       20},
+      {"a quarter turn: each side its own length", box, box, {}, {0, 2, -5, 0, 0, 0}, 40, 50},
+      {"a large viewbox shrunk into a small viewport", {0, 0, 100000, 50000}, box, {}, {}, 20, 10},
+      {"a shrinking transform: at least a pixel", box, box, {}, Matrix::Scale(0.001, 0.001), 1, 1},
+      {"an enlarging one: at most 4096", box, box, Matrix::Scale(1e3, 1e3), Matrix::Scale(1e3, 1),
+       4096, 4096},
+  };
+  for (const Case& c : cases) {
+    TileFill fill;
+    fill.visual = std::make_shared<Visual>();
+    fill.viewbox = fill.source = c.viewbox;
+    fill.viewport = c.viewport;
+    const TileSize size = VisualTiles::SizeFor(*Brush::Tile(fill, c.transform, 1), c.toDevice);
+    EXPECT_EQ(size.width, c.width) << c.what;
+    EXPECT_EQ(size.height, c.height) << c.what;
+  }
+}
+
+TEST(OpacityMask, CanvasRelativeViewportLiesOnTheBoundsOfItsContent) {
+  // Masks that fade from transparent at the left of the canvas's content to opaque at its
+  // right: the content is blue and reaches from 20 to 120 across (unless moved), so a tenth,
+  // half and nine tenths of the way show through that much.
+  const std::string fade =
+      "<VisualBrush Viewbox=\"0,0,1,1\" Viewport=\"0,0,1,1\""
+      " ViewportUnits=\"RelativeToBoundingBox\"><VisualBrush.Visual>"
+      "<Path Data=\"M 0,0 H 1 V 1 H 0 Z\"><Path.Fill><LinearGradientBrush StartPoint=\"0,0\""
+      " EndPoint=\"1,0\"><LinearGradientBrush.GradientStops>"
+      "<GradientStop Color=\"#00000000\" Offset=\"0\"/><GradientStop Color=\"#FF000000\""
+      " Offset=\"1\"/></LinearGradientBrush.GradientStops></LinearGradientBrush></Path.Fill>"
+      "</Path></VisualBrush.Visual></VisualBrush>";
+  // An image of two pixels, transparent and opaque, stretched: its ramp runs between their
+  // middles, from a quarter to three quarters of the way.
+  const std::string image =
+      "<ImageBrush ImageSource=\"/m.png\" Viewbox=\"0,0,2,1\" Viewport=\"0,0,1,1\""
+      " ViewportUnits=\"RelativeToBoundingBox\"/>";
+  auto canvas = [](const std::string& attributes, const std::string& mask,
+                   const std::string& content) {
+    return "<Canvas " + attributes + "><Canvas.OpacityMask>" + mask + "</Canvas.OpacityMask>" +
+           content + "</Canvas>";
+  };
+  const std::string blue = "Fill=\"#0000FF\"";
+  const std::string twoPaths = "<Path Data=\"M 20,20 H 80 V 60 H 20 Z\" " + blue +
+                               "/><Path Data=\"M 60,40 H 120 V 80 H 60 Z\" " + blue + "/>";
+  struct Case {
+    const char* what;
+    std::string body;
+    int left;  // where the content starts; it is 100 wide
+    double alpha[3];
+  };
+  const Case cases[] = {
+      {"two paths", canvas("", fade, twoPaths), 20, {0.1, 0.5, 0.9}},
+      {"a nested canvas moved within it",
+       canvas("", fade,
+              "<Path Data=\"M 20,20 H 80 V 60 H 20 Z\" " + blue +
+                  "/><Canvas RenderTransform=\"1,0,0,1,60,0\"><Path Data=\"M 0,40 H 60 V 80 H 0 "
+                  "Z\" " +
+                  blue + "/></Canvas>"),
+       20,
+       {0.1, 0.5, 0.9}},
+      {"an image mask", canvas("", image, twoPaths), 20, {0, 0.5, 1}},
+  };
+  FakeImages images;
+  images.parts["/m.png"] = Record(2, 1, 4, 9, {0, 0, 0, 0, 0, 0, 0, 255});
+  for (const Case& c : cases) {
+    const Picture p = Draw(&images, c.body, 160, 100);
+    for (int i = 0; i < 3; ++i) {
+      const int x = c.left + 10 + 40 * i;
+      const auto shade = static_cast<uint32_t>(std::lround(255 * (1 - c.alpha[i])));
+      EXPECT_TRUE(Near(p.At(x, 50), shade << 16 | shade << 8 | 0xFF, 8)) << c.what << " at " << x;
+    }
+  }
+  // The canvas's own transform takes its content box along: 20 to 120 becomes 50 to 100.
+  const Picture p =
+      Draw(nullptr, canvas("RenderTransform=\"0.5,0,0,0.5,40,20\"", fade, twoPaths), 160, 100);
+  EXPECT_TRUE(Near(p.At(55, 45), 0xE6E6FF, 8));
+  EXPECT_TRUE(Near(p.At(75, 45), 0x8080FF, 8));
+  EXPECT_TRUE(Near(p.At(95, 45), 0x1A1AFF, 8));
 }
 
 }  // namespace
