@@ -565,5 +565,40 @@ TEST(OpacityMask, CanvasRelativeViewportLiesOnTheBoundsOfItsContent) {
   EXPECT_TRUE(Near(p.At(95, 45), 0x1A1AFF, 8));
 }
 
+TEST(VisualTiles, ManySizesAndDeepNestingStayBounded) {
+  // One black visual placed at 5000 sizes, 1 to 100 pixels by 1 to 50, all from the top-left
+  // corner: past the page's number of tiles, the elements take a tile drawn at another size
+  // and are painted all the same (only the last ones reach 90,45).
+  std::string body =
+      "<FixedPage.Resources><ResourceDictionary><VisualBrush x:Key=\"b\" Viewbox=\"0,0,10,10\""
+      " Viewport=\"0,0,1,1\" ViewportUnits=\"RelativeToBoundingBox\"><VisualBrush.Visual>"
+      "<Path Data=\"M 0,0 H 10 V 10 H 0 Z\" Fill=\"#000000\"/></VisualBrush.Visual></VisualBrush>"
+      "</ResourceDictionary></FixedPage.Resources>";
+  for (int i = 0; i < 5000; ++i)
+    body += "<Path Data=\"M 0,0 H " + std::to_string(1 + i % 100) + " V " +
+            std::to_string(1 + i / 100) + " H 0 Z\" Fill=\"{StaticResource b}\"/>";
+  Picture p = Draw(nullptr, body, 128, 64);
+  EXPECT_EQ(p.At(90, 45), kBlack);
+  EXPECT_EQ(p.At(110, 45), kPaper);
+
+  // Forty visual brushes, each drawing the one before twice at different sizes: without bounds
+  // 2^40 tiles; the page is drawn in a moment.
+  std::string chain = "<FixedPage.Resources><ResourceDictionary>";
+  for (int level = 0; level < 40; ++level) {
+    const std::string fill =
+        level == 0 ? "#000000" : "{StaticResource v" + std::to_string(level - 1) + "}";
+    chain += "<VisualBrush x:Key=\"v" + std::to_string(level) +
+             "\" Viewbox=\"0,0,10,10\" Viewport=\"0,0,10,10\"><VisualBrush.Visual><Canvas>"
+             "<Path Data=\"M 0,0 H 10 V 10 H 0 Z\" Fill=\"" +
+             fill + "\"/><Path Data=\"M 0,0 H 5 V 5 H 0 Z\" RenderTransform=\"1.1,0,0,1.3,0,0\"" +
+             " Fill=\"" + fill + "\"/></Canvas></VisualBrush.Visual></VisualBrush>";
+  }
+  chain += "</ResourceDictionary></FixedPage.Resources>";
+  p = Draw(nullptr, chain +
+                        "<Path Data=\"M 0,0 H 10 V 10 H 0 Z\" Fill=\"{StaticResource v39}\"/>"
+                        "<Path Data=\"M 20,0 H 30 V 10 H 20 Z\" Fill=\"#0000FF\"/>");
+  EXPECT_EQ(p.At(25, 5), kBlue);
+}
+
 }  // namespace
 }  // namespace kx::maker
