@@ -474,6 +474,21 @@ TEST(VisualBrush, TileDrawnAtTheResolutionOfTheWholeMatrix) {
   }
 }
 
+TEST(VisualBrush, RelativeViewboxOnWhatTheVisualPaints) {
+  // A red square from 10 to 30 with a black stroke 2 thick (a miter join could reach far
+  // beyond, but does not here): its extent is 9 to 31, and the viewbox of it all fills the
+  // viewport, four pixels a unit.
+  const Picture p = Draw(
+      nullptr, Fill("<VisualBrush Viewbox=\"0,0,1,1\" ViewboxUnits=\"RelativeToBoundingBox\""
+                    " Viewport=\"0,0,88,88\"><VisualBrush.Visual><Path Data=\"M 10,10 H 30 V 30 "
+                    "H 10 Z\" Fill=\"#FF0000\" Stroke=\"#000000\" StrokeThickness=\"2\"/>"
+                    "</VisualBrush.Visual></VisualBrush>"));
+  EXPECT_TRUE(Near(p.At(2, 44), kBlack, 4));
+  EXPECT_TRUE(Near(p.At(44, 44), kRed, 4));
+  EXPECT_TRUE(Near(p.At(85, 44), kBlack, 4));
+  EXPECT_EQ(p.At(92, 44), kPaper);
+}
+
 TEST(VisualTiles, SizeFromTheWholeMatrixWithinBounds) {
   struct Case {
     const char* what;

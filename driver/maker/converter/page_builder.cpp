@@ -626,7 +626,6 @@ void PageBuilder::EmitShape(Frame& element, Frame& parent, BrushPtr fill, BrushP
   if (!fill && !stroke) return;
   if (!geometry || geometry->Empty()) return;
   const Rect bounds = geometry->Bounds();
-  parent.local.Add(transform.Apply(bounds));
 
   DrawOp op;
   op.ctm = ctm;
@@ -642,6 +641,9 @@ void PageBuilder::EmitShape(Frame& element, Frame& parent, BrushPtr fill, BrushP
     if (op.strokeStyle->cap == CAIRO_LINE_CAP_SQUARE || op.strokeStyle->capShapes) reach *= 1.5;
     local = local.Expanded(reach);
   }
+  // What the element paints, strokes to half their thickness (not their miters' reach).
+  parent.local.Add(
+      transform.Apply(op.stroke ? bounds.Expanded(op.strokeStyle->thickness / 2) : bounds));
   Rect device = ctm.Apply(local);
   op.clip = GeometryOf(element, Attr::kClip);
   if (op.clip) device = device.Intersect(ctm.Apply(op.clip->Bounds()));

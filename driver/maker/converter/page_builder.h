@@ -97,7 +97,7 @@ class PageBuilder {
     Matrix ctm;
     Rect cull = Rect::Empty();     // device area the element's drawing may reach
     Rect content = Rect::Empty();  // device area its drawing does reach
-    Rect local = Rect::Empty();    // bounds of its drawing's geometry in its own space
+    Rect local = Rect::Empty();    // bounds of what its drawing paints, in its own space
     // PathGeometry and PathFigure
     std::shared_ptr<Geometry> geometry;
     std::optional<GeometryBuilder> builder;

@@ -61,7 +61,7 @@ void PageBuilder::BeginVisual(Frame& holder) {
 VisualPtr PageBuilder::EndVisual(const Frame& holder) {
   auto visual = std::make_shared<Visual>();
   visual->list = std::move(list_);
-  visual->bounds = holder.content;
+  visual->bounds = holder.local;
   list_ = std::move(outerLists_.back());
   outerLists_.pop_back();
   return visual;

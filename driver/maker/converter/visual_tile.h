@@ -18,7 +18,8 @@
 
 namespace kx::maker {
 
-// The visual of a visual brush: its drawing in its own space, and the area it reaches there.
+// The visual of a visual brush: its drawing in its own space, and the bounds of what it paints
+// there (strokes to half their thickness).
 // Visual brushes inside it are left unplaced: their tiles are drawn with its own.
 struct Visual {
   DisplayList list;
