@@ -580,6 +580,34 @@ TEST(OpacityMask, CanvasRelativeViewportLiesOnTheBoundsOfItsContent) {
   EXPECT_TRUE(Near(p.At(95, 45), 0x1A1AFF, 8));
 }
 
+TEST(VisualTiles, ATileTheBudgetCannotTakeIsDrawnSmaller) {
+  // The half-black visual asked for at 800 × 800 pixels where the budget has room for 100 × 100:
+  // drawn at that size, its left half black, rather than left out.
+  auto visual = std::make_shared<Visual>();
+  DrawOp op;
+  auto geometry = std::make_shared<Geometry>();
+  ASSERT_TRUE(ParseAbbreviatedGeometry("M 0,0 H 10 V 20 H 0 Z", geometry.get()));
+  op.geometry = geometry;
+  op.fill = Brush::Solid({0, 0, 0, 1}, 1);
+  op.box = {-100, -100, 100, 100};
+  visual->list.ops.push_back(op);
+  TileFill fill;
+  fill.visual = visual;
+  fill.viewbox = fill.viewport = fill.source = {0, 0, 20, 20};
+  uint64_t charged = 0;
+  VisualTiles tiles([&](uint64_t pixels) {
+    if (charged + pixels > 100 * 100) return false;
+    charged += pixels;
+    return true;
+  });
+  const BrushPtr placed = tiles.Place(Brush::Tile(fill, {}, 1), Matrix::Scale(40, 40));
+  ASSERT_TRUE(placed && placed->tile().surface);
+  cairo_surface_t* tile = placed->tile().surface->surface;
+  EXPECT_EQ(cairo_image_surface_get_width(tile), 100);
+  EXPECT_EQ(PixelOf(tile, 49, 50), 0xFF000000u);
+  EXPECT_EQ(PixelOf(tile, 50, 50), 0u);
+}
+
 TEST(VisualTiles, ManySizesAndDeepNestingStayBounded) {
   // One black visual placed at 5000 sizes, 1 to 100 pixels by 1 to 50, all from the top-left
   // corner: past the page's number of tiles, the elements take a tile drawn at another size

@@ -69,6 +69,12 @@ const VisualTiles::Tile* VisualTiles::Draw(const Brush& brush, const Key& key, T
       list.ops.size() > kMaxOps - ops_)
     return nullptr;
   ops_ += list.ops.size();
+  TileFill drawn = fill;
+  // A tile the page's budget cannot take is drawn smaller: a softer picture rather than none.
+  while (!(drawn.surface = NewSurface(size.width, size.height, budget_)) &&
+         (size.width > 1 || size.height > 1))
+    size = {std::max(1, size.width / 2), std::max(1, size.height / 2)};
+  if (!drawn.surface) return nullptr;
   const Rect& vb = fill.viewbox;
   const Matrix base =
       Then(Matrix::Translate(-vb.x0, -vb.y0),
@@ -80,9 +86,6 @@ const VisualTiles::Tile* VisualTiles::Draw(const Brush& brush, const Key& key, T
     placed = PlaceAll(list, base);
     --depth_;
   }
-  TileFill drawn = fill;
-  drawn.surface = NewSurface(size.width, size.height, budget_);
-  if (!drawn.surface) return nullptr;
   cairo_t* cr = cairo_create(drawn.surface->surface);
   RenderList(nested ? placed : list, cr, base);
   cairo_destroy(cr);
