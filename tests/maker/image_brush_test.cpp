@@ -426,14 +426,16 @@ std::string VisualBrush(const std::string& attributes, const std::string& visual
          "</VisualBrush.Visual></VisualBrush>";
 }
 
-TEST(VisualBrush, TileDrawnAtTheResolutionOfTheWholeMatrix) {
+TEST(VisualBrush, DrawnAtTheResolutionOfTheWholeMatrix) {
   // Each case draws the visual 80 pixels square (4 pixels a unit): its edge stays sharp, black
-  // up to pixel 39, paper from pixel 40, as if drawn directly.
+  // up to pixel 39, paper from pixel 40, as if drawn directly. Each is drawn once as it is (one
+  // tile: the visual's own shapes) and once tiled (a tile at the resolution of its place).
   struct Case {
     const char* what;
     std::string body;
     int dpi = 96;
     bool across = true;  // the edge runs down the page (else across it)
+    bool tiled = true;
   };
   const std::string square = "M 0,0 H 20 V 20 H 0 Z";
   const std::string viewport = "Viewport=\"0,0,20,20\"";
@@ -456,12 +458,23 @@ TEST(VisualBrush, TileDrawnAtTheResolutionOfTheWholeMatrix) {
        path(scaled, VisualBrush("Viewport=\"0,0,1,1\" ViewportUnits=\"RelativeToBoundingBox\""))},
       {"a visual brush inside the visual",
        path(scaled, VisualBrush(viewport, path("", VisualBrush(viewport))))},
+      // Its visual 25000 pixels wide, a tile would be 4096 at most: drawn as the visual's own
+      // shapes instead.
+      {"a viewport far larger than the element",
+       Fill(VisualBrush("Viewport=\"-4960,0,10000,10000\"")), 96, true, false},
   };
   for (const Case& c : cases) {
-    const Picture p = Draw(nullptr, c.body, 96, 96, nullptr, c.dpi);
-    const int x = c.across ? 39 : 40, y = c.across ? 40 : 39;
-    EXPECT_TRUE(Near(p.At(x, y), kBlack, 4)) << c.what;
-    EXPECT_TRUE(Near(p.At(c.across ? 40 : x, c.across ? y : 40), kPaper, 4)) << c.what;
+    for (const bool tiled : {false, true}) {
+      if (tiled && !c.tiled) continue;
+      std::string body = c.body;
+      for (std::size_t at = 0; tiled && (at = body.find("<VisualBrush ", at)) != std::string::npos;)
+        body.insert(at += 13, "TileMode=\"Tile\" ");
+      const Picture p = Draw(nullptr, body, 96, 96, nullptr, c.dpi);
+      const int x = c.across ? 39 : 40, y = c.across ? 40 : 39;
+      EXPECT_TRUE(Near(p.At(x, y), kBlack, 4)) << c.what << (tiled ? ", tiled" : "");
+      EXPECT_TRUE(Near(p.At(c.across ? 40 : x, c.across ? y : 40), kPaper, 4))
+          << c.what << (tiled ? ", tiled" : "");
+    }
   }
   // Tiled, two pixels a unit: every tile as sharp as the first.
   const Picture p = Draw(nullptr,
@@ -487,6 +500,40 @@ TEST(VisualBrush, RelativeViewboxOnWhatTheVisualPaints) {
   EXPECT_TRUE(Near(p.At(44, 44), kRed, 4));
   EXPECT_TRUE(Near(p.At(85, 44), kBlack, 4));
   EXPECT_EQ(p.At(92, 44), kPaper);
+}
+
+TEST(VisualBrush, OneTileFillTakesTheElementsOpacityClipAndMask) {
+  // The two squares on 0,0 to 80,40 of a square 80 units a side: red on the left, blue on the
+  // right, nothing below.
+  struct Sample {
+    int x, y;
+    uint32_t colour;
+  };
+  struct Case {
+    const char* what;
+    std::string attributes;
+    std::string brushAttributes;
+    std::vector<Sample> samples;
+  };
+  const Case cases[] = {
+      {"as it is", "", "", {{20, 20, kRed}, {60, 20, kBlue}, {20, 60, kPaper}}},
+      {"faded with its stroke as one: no red through the stroke",
+       "Opacity=\"0.5\" Stroke=\"#000000\" StrokeThickness=\"8\"",
+       "",
+       {{20, 20, 0xFF8080}, {2, 20, 0x808080}}},
+      {"clipped", "Clip=\"M 0,0 H 30 V 96 H 0 Z\"", "", {{20, 20, kRed}, {60, 20, kPaper}}},
+      {"masked", "OpacityMask=\"#80000000\"", "", {{20, 20, 0xFF8080}, {60, 20, 0x8080FF}}},
+      {"the brush's opacity", "", " Opacity=\"0.5\"", {{20, 20, 0xFF8080}, {60, 20, 0x8080FF}}},
+  };
+  for (const Case& c : cases) {
+    const Picture p =
+        Draw(nullptr, "<Path Data=\"M 0,0 H 80 V 80 H 0 Z\" " + c.attributes +
+                          "><Path.Fill><VisualBrush Viewbox=\"0,0,20,10\" Viewport=\"0,0,80,40\"" +
+                          c.brushAttributes + "><VisualBrush.Visual>" + kTwoSquares +
+                          "</VisualBrush.Visual></VisualBrush></Path.Fill></Path>");
+    for (const Sample& s : c.samples)
+      EXPECT_TRUE(Near(p.At(s.x, s.y), s.colour, 4)) << c.what << " at " << s.x << "," << s.y;
+  }
 }
 
 TEST(VisualTiles, SizeFromTheWholeMatrixWithinBounds) {

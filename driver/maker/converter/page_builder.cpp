@@ -653,9 +653,11 @@ void PageBuilder::EmitShape(Frame& element, Frame& parent, BrushPtr fill, BrushP
   // Tiles are drawn only for what reaches the page.
   op.mask = PlacedMask(MaskOf(element), bounds, ctm);
   if (op.mask && op.mask->PaintsNothing()) return;
-  op.fill = Placed(std::move(fill), bounds, ctm);
-  op.stroke = Placed(std::move(op.stroke), bounds, ctm);
   parent.content.Add(device);
+  op.stroke = Placed(std::move(op.stroke), bounds, ctm);
+  if (fill && fill->NeedsBounds()) fill = fill->ForBounds(bounds);
+  if (DrawsVisualFill(op, fill)) return EmitVisualFill(std::move(op), *fill);
+  op.fill = Placed(std::move(fill), bounds, ctm);
   list_.ops.push_back(std::move(op));
 }
 

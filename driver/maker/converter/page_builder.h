@@ -148,6 +148,8 @@ class PageBuilder {
   BrushPtr MakeVisualBrush(const Frame& f);
   BrushPtr MakeTileBrush(const Frame& f, TileFill fill);
   BrushPtr Placed(BrushPtr brush, const Rect& bounds, const Matrix& ctm);
+  bool DrawsVisualFill(const DrawOp& op, const BrushPtr& fill) const;
+  void EmitVisualFill(DrawOp op, const Brush& fill);
 
   BrushPtr MakeSolid(const Frame& f) const;
   BrushPtr MakeGradient(const Frame& f) const;
