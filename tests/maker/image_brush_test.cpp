@@ -177,6 +177,7 @@ TEST(ImageCache, FetchesOnceWithinTheBudget) {
 // 0xRRGGBB.
 struct Picture {
   int width = 96, height = 96;
+  std::size_t ops = 0;  // drawing operations of the page
   std::vector<uint32_t> pixels;
   uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
@@ -196,6 +197,7 @@ Picture Draw(FakeImages* images, const std::string& body, int width = 96, int he
       "Width=\"" + std::to_string(width) + "\" Height=\"" + std::to_string(height) + "\"";
   EXPECT_TRUE(FeedMarkup(page, Page(body, size))) << page.error();
   Picture picture;
+  picture.ops = page.list().ops.size();
   width = width * dpi / 96, height = height * dpi / 96;
   picture.width = width, picture.height = height;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
@@ -656,12 +658,13 @@ TEST(VisualTiles, ATileTheBudgetCannotTakeIsDrawnSmaller) {
 }
 
 TEST(VisualTiles, ManySizesAndDeepNestingStayBounded) {
-  // One black visual placed at 5000 sizes, 1 to 100 pixels by 1 to 50, all from the top-left
+  // One black visual tiled at 5000 sizes, 1 to 100 pixels by 1 to 50, all from the top-left
   // corner: past the page's number of tiles, the elements take a tile drawn at another size
   // and are painted all the same (only the last ones reach 90,45).
   std::string body =
       "<FixedPage.Resources><ResourceDictionary><VisualBrush x:Key=\"b\" Viewbox=\"0,0,10,10\""
-      " Viewport=\"0,0,1,1\" ViewportUnits=\"RelativeToBoundingBox\"><VisualBrush.Visual>"
+      " TileMode=\"Tile\" Viewport=\"0,0,1,1\" ViewportUnits=\"RelativeToBoundingBox\">"
+      "<VisualBrush.Visual>"
       "<Path Data=\"M 0,0 H 10 V 10 H 0 Z\" Fill=\"#000000\"/></VisualBrush.Visual></VisualBrush>"
       "</ResourceDictionary></FixedPage.Resources>";
   for (int i = 0; i < 5000; ++i)
@@ -688,6 +691,27 @@ TEST(VisualTiles, ManySizesAndDeepNestingStayBounded) {
                         "<Path Data=\"M 0,0 H 10 V 10 H 0 Z\" Fill=\"{StaticResource v39}\"/>"
                         "<Path Data=\"M 20,0 H 30 V 10 H 20 Z\" Fill=\"#0000FF\"/>");
   EXPECT_EQ(p.At(25, 5), kBlue);
+
+  // A visual of 2048 shapes filling 200 elements with its one tile: its shapes are copied into
+  // the page up to a bound, the later elements take a tile, and every one is painted.
+  std::string shapes;
+  for (int i = 0; i < 2048; ++i)
+    shapes += "<Path Data=\"M 0," + std::to_string(i % 2) + " H 10 V 10 H 0 Z\" Fill=\"#000000\"/>";
+  std::string many =
+      "<FixedPage.Resources><ResourceDictionary><VisualBrush x:Key=\"m\""
+      " Viewbox=\"0,0,10,10\" Viewport=\"0,0,1,1\""
+      " ViewportUnits=\"RelativeToBoundingBox\"><VisualBrush.Visual><Canvas>" +
+      shapes +
+      "</Canvas></VisualBrush.Visual></VisualBrush></ResourceDictionary>"
+      "</FixedPage.Resources>";
+  for (int i = 0; i < 200; ++i)
+    many += "<Path Data=\"M " + std::to_string(i % 20 * 4) + "," + std::to_string(i / 20 * 4) +
+            " h 4 v 4 h -4 Z\" Fill=\"{StaticResource m}\"/>";
+  p = Draw(nullptr, many);
+  EXPECT_LE(p.ops, PageBuilder::kMaxInlinedOps + 200);
+  EXPECT_EQ(p.At(2, 2), kBlack);
+  EXPECT_EQ(p.At(78, 38), kBlack);
+  EXPECT_EQ(p.At(82, 38), kPaper);
 }
 
 }  // namespace

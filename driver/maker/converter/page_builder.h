@@ -49,6 +49,8 @@ struct PageDevice {
 class PageBuilder {
  public:
   static constexpr int kMaxDepth = 256;
+  // Operations of visuals copied into a page where they fill an element (EmitVisualFill).
+  static constexpr uint64_t kMaxInlinedOps = uint64_t{1} << 18;
 
   explicit PageBuilder(const PageDevice& device) : device_(device) {}
 
@@ -162,6 +164,7 @@ class PageBuilder {
   ProfileCache* profiles_ = nullptr;
   ImageCache noImages_{nullptr, nullptr};  // fetches nothing; the budget of derived surfaces
   ImageCache* images_ = &noImages_;
+  uint64_t inlinedOps_ = 0;
   VisualTiles tiles_{[this](uint64_t pixels) { return images_->Reserve(pixels); }};
   std::vector<DisplayList> outerLists_;  // the lists of the drawings around open visuals
   std::deque<Frame> frames_;             // reused; a deque keeps references stable as it grows

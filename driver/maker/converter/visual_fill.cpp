@@ -35,15 +35,18 @@ DrawOp Group(const Matrix& ctm, GeometryPtr clip, double opacity, BrushPtr mask,
 
 bool PageBuilder::DrawsVisualFill(const DrawOp& op, const BrushPtr& fill) const {
   // Inside a visual the brush is drawn into that visual's tile; an aliased element keeps its
-  // own edge, which a clip would not.
+  // own edge, which a clip would not. A visual drawn in many places copies its shapes each
+  // time: past kMaxInlinedOps a page, the places take tiles, which the page's budget bounds.
   return outerLists_.empty() && !op.aliased && fill && fill->NeedsTile() &&
-         fill->tile().mode == TileMode::kNone && !fill->NeedsBounds() && !fill->PaintsNothing();
+         fill->tile().mode == TileMode::kNone && !fill->NeedsBounds() && !fill->PaintsNothing() &&
+         inlinedOps_ + fill->tile().visual->list.ops.size() <= kMaxInlinedOps;
 }
 
 void PageBuilder::EmitVisualFill(DrawOp op, const Brush& fill) {
   const TileFill& tile = fill.tile();
   const Matrix toDevice = Then(fill.SourceToElement(), op.ctm);
   std::vector<DrawOp>& ops = list_.ops;
+  const std::size_t start = ops.size();
   std::vector<std::size_t> open;
   auto begin = [&](DrawOp group) {
     open.push_back(ops.size());
@@ -85,6 +88,7 @@ void PageBuilder::EmitVisualFill(DrawOp op, const Brush& fill) {
     ops.push_back(std::move(op));
   }
   end();
+  inlinedOps_ += ops.size() - start;
 }
 
 }  // namespace kx::maker
