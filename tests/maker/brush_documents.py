@@ -72,6 +72,11 @@ def body(relative):
         # A relative viewport on an enlarged element: its bounds, 0,0 to 40,40.
         filled(square, visual_brush(viewport("0,0,1,1", "0,0,40,40")),
                'RenderTransform="4,0,0,4,540,500"'),
+        # One tile under the element's opacity, clip and stroke, faded with the stroke as one.
+        filled("M 20,580 C 40,560 60,560 80,580 L 80,640 L 20,640 Z",
+               visual_brush('Viewport="20,560,60,60" ViewportUnits="Absolute"'),
+               'Opacity="0.6" Stroke="#FF000000" StrokeThickness="6" '
+               'Clip="M 10,550 L 90,560 L 90,650 L 10,650 Z"'),
         # A canvas masked by a fade from the left of its content (100 to 400) to its right.
         '<Canvas><Canvas.OpacityMask>' + fade_mask(*(("0,0,1,1", "RelativeToBoundingBox")
                                                     if relative else ("100,600,300,200", "Absolute")))
