@@ -173,20 +173,22 @@ TEST(ImageCache, FetchesOnceWithinTheBudget) {
   EXPECT_TRUE(cache.Reserve(1));
 }
 
-// A page rendered at 96 dpi into an RGB surface (white paper), read back as 0xRRGGBB.
+// A page rendered at 96 dpi (or `dpi`) into an RGB surface (white paper), read back as
+// 0xRRGGBB.
 struct Picture {
   int width = 96, height = 96;
+  std::size_t ops = 0;  // drawing operations of the page
   std::vector<uint32_t> pixels;
   uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 
 Picture Draw(FakeImages* images, const std::string& body, int width = 96, int height = 96,
-             FontCache* fonts = nullptr) {
+             FontCache* fonts = nullptr, int dpi = 96) {
   PageDevice device;
   device.set = true;
   device.mediaWidth = width * 25400 / 96;
   device.mediaHeight = height * 25400 / 96;
-  device.resolutionX = device.resolutionY = 96;
+  device.resolutionX = device.resolutionY = dpi;
   PageBuilder page(device);
   ImageCache cache(images ? images->Page() : nullptr, images ? &FakeImages::Fetch : nullptr);
   page.SetImages(&cache);
@@ -195,6 +197,8 @@ Picture Draw(FakeImages* images, const std::string& body, int width = 96, int he
       "Width=\"" + std::to_string(width) + "\" Height=\"" + std::to_string(height) + "\"";
   EXPECT_TRUE(FeedMarkup(page, Page(body, size))) << page.error();
   Picture picture;
+  picture.ops = page.list().ops.size();
+  width = width * dpi / 96, height = height * dpi / 96;
   picture.width = width, picture.height = height;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
   cairo_t* cr = cairo_create(surface);
@@ -414,6 +418,300 @@ TEST(VisualBrush, InlineOrFromResourcesTiledAndFlipped) {
       EXPECT_TRUE(Near(p.At(12 + 24 * i, 12), c.atTiles[i])) << c.what << " half " << i;
     EXPECT_TRUE(Near(p.At(12, 36), c.below)) << c.what << " below";
   }
+}
+
+// A visual whose left half (of 20 × 20 units) is black.
+const std::string kHalfBlack = "<Path Data=\"M 0,0 H 10 V 20 H 0 Z\" Fill=\"#000000\"/>";
+
+std::string VisualBrush(const std::string& attributes, const std::string& visual = kHalfBlack) {
+  return "<VisualBrush Viewbox=\"0,0,20,20\" " + attributes + "><VisualBrush.Visual>" + visual +
+         "</VisualBrush.Visual></VisualBrush>";
+}
+
+TEST(VisualBrush, DrawnAtTheResolutionOfTheWholeMatrix) {
+  // Each case draws the visual 80 pixels square (4 pixels a unit): its edge stays sharp, black
+  // up to pixel 39, paper from pixel 40, as if drawn directly. Each is drawn once as it is (one
+  // tile: the visual's own shapes) and once tiled (a tile at the resolution of its place).
+  struct Case {
+    const char* what;
+    std::string body;
+    int dpi = 96;
+    bool across = true;  // the edge runs down the page (else across it)
+    bool tiled = true;
+  };
+  const std::string square = "M 0,0 H 20 V 20 H 0 Z";
+  const std::string viewport = "Viewport=\"0,0,20,20\"";
+  const std::string scaled = "RenderTransform=\"4,0,0,4,0,0\"";
+  auto path = [&](const std::string& attributes, const std::string& brush) {
+    return "<Path Data=\"" + square + "\" " + attributes + "><Path.Fill>" + brush +
+           "</Path.Fill></Path>";
+  };
+  const Case cases[] = {
+      {"the element's RenderTransform", path(scaled, VisualBrush(viewport))},
+      {"a canvas above the element",
+       "<Canvas RenderTransform=\"2,0,0,2,0,0\">" +
+           path("RenderTransform=\"2,0,0,2,0,0\"", VisualBrush(viewport)) + "</Canvas>"},
+      {"the brush's Transform",
+       Fill(VisualBrush(viewport + " Transform=\"4,0,0,4,0,0\""), "M 0,0 H 80 V 80 H 0 Z")},
+      {"the element turned a quarter",
+       path("RenderTransform=\"0,4,-4,0,80,0\"", VisualBrush(viewport)), 96, false},
+      {"the page's resolution", path("", VisualBrush(viewport)), 384},
+      {"a relative viewport",
+       path(scaled, VisualBrush("Viewport=\"0,0,1,1\" ViewportUnits=\"RelativeToBoundingBox\""))},
+      {"a visual brush inside the visual",
+       path(scaled, VisualBrush(viewport, path("", VisualBrush(viewport))))},
+      // Its visual 25000 pixels wide, a tile would be 4096 at most: drawn as the visual's own
+      // shapes instead.
+      {"a viewport far larger than the element",
+       Fill(VisualBrush("Viewport=\"-4960,0,10000,10000\"")), 96, true, false},
+  };
+  for (const Case& c : cases) {
+    for (const bool tiled : {false, true}) {
+      if (tiled && !c.tiled) continue;
+      std::string body = c.body;
+      for (std::size_t at = 0; tiled && (at = body.find("<VisualBrush ", at)) != std::string::npos;)
+        body.insert(at += 13, "TileMode=\"Tile\" ");
+      const Picture p = Draw(nullptr, body, 96, 96, nullptr, c.dpi);
+      const int x = c.across ? 39 : 40, y = c.across ? 40 : 39;
+      EXPECT_TRUE(Near(p.At(x, y), kBlack, 4)) << c.what << (tiled ? ", tiled" : "");
+      EXPECT_TRUE(Near(p.At(c.across ? 40 : x, c.across ? y : 40), kPaper, 4))
+          << c.what << (tiled ? ", tiled" : "");
+    }
+  }
+  // Tiled, two pixels a unit: every tile as sharp as the first.
+  const Picture p = Draw(nullptr,
+                         "<Path Data=\"M 0,0 H 48 V 20 H 0 Z\" RenderTransform=\"2,0,0,2,0,0\">"
+                         "<Path.Fill>" +
+                             VisualBrush(viewport + " TileMode=\"Tile\"") + "</Path.Fill></Path>");
+  for (int edge : {20, 60}) {
+    EXPECT_TRUE(Near(p.At(edge - 1, 10), kBlack, 4)) << edge;
+    EXPECT_TRUE(Near(p.At(edge, 10), kPaper, 4)) << edge;
+  }
+}
+
+TEST(VisualBrush, RelativeViewboxOnWhatTheVisualPaints) {
+  // A red square from 10 to 30 with a black stroke 2 thick (a miter join could reach far
+  // beyond, but does not here): its extent is 9 to 31, and the viewbox of it all fills the
+  // viewport, four pixels a unit.
+  const Picture p = Draw(
+      nullptr, Fill("<VisualBrush Viewbox=\"0,0,1,1\" ViewboxUnits=\"RelativeToBoundingBox\""
+                    " Viewport=\"0,0,88,88\"><VisualBrush.Visual><Path Data=\"M 10,10 H 30 V 30 "
+                    "H 10 Z\" Fill=\"#FF0000\" Stroke=\"#000000\" StrokeThickness=\"2\"/>"
+                    "</VisualBrush.Visual></VisualBrush>"));
+  EXPECT_TRUE(Near(p.At(2, 44), kBlack, 4));
+  EXPECT_TRUE(Near(p.At(44, 44), kRed, 4));
+  EXPECT_TRUE(Near(p.At(85, 44), kBlack, 4));
+  EXPECT_EQ(p.At(92, 44), kPaper);
+}
+
+TEST(VisualBrush, OneTileFillTakesTheElementsOpacityClipAndMask) {
+  // The two squares on 0,0 to 80,40 of a square 80 units a side: red on the left, blue on the
+  // right, nothing below.
+  struct Sample {
+    int x, y;
+    uint32_t colour;
+  };
+  struct Case {
+    const char* what;
+    std::string attributes;
+    std::string brushAttributes;
+    std::vector<Sample> samples;
+  };
+  const Case cases[] = {
+      {"as it is", "", "", {{20, 20, kRed}, {60, 20, kBlue}, {20, 60, kPaper}}},
+      {"faded with its stroke as one: no red through the stroke",
+       "Opacity=\"0.5\" Stroke=\"#000000\" StrokeThickness=\"8\"",
+       "",
+       {{20, 20, 0xFF8080}, {2, 20, 0x808080}}},
+      {"clipped", "Clip=\"M 0,0 H 30 V 96 H 0 Z\"", "", {{20, 20, kRed}, {60, 20, kPaper}}},
+      {"masked", "OpacityMask=\"#80000000\"", "", {{20, 20, 0xFF8080}, {60, 20, 0x8080FF}}},
+      {"the brush's opacity", "", " Opacity=\"0.5\"", {{20, 20, 0xFF8080}, {60, 20, 0x8080FF}}},
+  };
+  for (const Case& c : cases) {
+    const Picture p =
+        Draw(nullptr, "<Path Data=\"M 0,0 H 80 V 80 H 0 Z\" " + c.attributes +
+                          "><Path.Fill><VisualBrush Viewbox=\"0,0,20,10\" Viewport=\"0,0,80,40\"" +
+                          c.brushAttributes + "><VisualBrush.Visual>" + kTwoSquares +
+                          "</VisualBrush.Visual></VisualBrush></Path.Fill></Path>");
+    for (const Sample& s : c.samples)
+      EXPECT_TRUE(Near(p.At(s.x, s.y), s.colour, 4)) << c.what << " at " << s.x << "," << s.y;
+  }
+}
+
+TEST(VisualTiles, SizeFromTheWholeMatrixWithinBounds) {
+  struct Case {
+    const char* what;
+    Rect viewbox, viewport;
+    Matrix transform, toDevice;
+    int width, height;
+  };
+  const Rect box{0, 0, 20, 10};
+  const Case cases[] = {
+      {"one pixel a unit", box, box, {}, {}, 20, 10},
+      {"the viewbox onto a larger viewport", box, {0, 0, 80, 40}, {}, {}, 80, 40},
+      {"brush and element scales multiply", box, box, Matrix::Scale(2, 2), Matrix::Scale(3, 1), 120,
+       20},
+      {"a quarter turn: each side its own length", box, box, {}, {0, 2, -5, 0, 0, 0}, 40, 50},
+      {"a large viewbox shrunk into a small viewport", {0, 0, 100000, 50000}, box, {}, {}, 20, 10},
+      {"a shrinking transform: at least a pixel", box, box, {}, Matrix::Scale(0.001, 0.001), 1, 1},
+      {"an enlarging one: at most 4096", box, box, Matrix::Scale(1e3, 1e3), Matrix::Scale(1e3, 1),
+       4096, 4096},
+  };
+  for (const Case& c : cases) {
+    TileFill fill;
+    fill.visual = std::make_shared<Visual>();
+    fill.viewbox = fill.source = c.viewbox;
+    fill.viewport = c.viewport;
+    const TileSize size = VisualTiles::SizeFor(*Brush::Tile(fill, c.transform, 1), c.toDevice);
+    EXPECT_EQ(size.width, c.width) << c.what;
+    EXPECT_EQ(size.height, c.height) << c.what;
+  }
+}
+
+TEST(OpacityMask, CanvasRelativeViewportLiesOnTheBoundsOfItsContent) {
+  // Masks that fade from transparent at the left of the canvas's content to opaque at its
+  // right: the content is blue and reaches from 20 to 120 across (unless moved), so a tenth,
+  // half and nine tenths of the way show through that much.
+  const std::string fade =
+      "<VisualBrush Viewbox=\"0,0,1,1\" Viewport=\"0,0,1,1\""
+      " ViewportUnits=\"RelativeToBoundingBox\"><VisualBrush.Visual>"
+      "<Path Data=\"M 0,0 H 1 V 1 H 0 Z\"><Path.Fill><LinearGradientBrush StartPoint=\"0,0\""
+      " EndPoint=\"1,0\"><LinearGradientBrush.GradientStops>"
+      "<GradientStop Color=\"#00000000\" Offset=\"0\"/><GradientStop Color=\"#FF000000\""
+      " Offset=\"1\"/></LinearGradientBrush.GradientStops></LinearGradientBrush></Path.Fill>"
+      "</Path></VisualBrush.Visual></VisualBrush>";
+  // An image of two pixels, transparent and opaque, stretched: its ramp runs between their
+  // middles, from a quarter to three quarters of the way.
+  const std::string image =
+      "<ImageBrush ImageSource=\"/m.png\" Viewbox=\"0,0,2,1\" Viewport=\"0,0,1,1\""
+      " ViewportUnits=\"RelativeToBoundingBox\"/>";
+  auto canvas = [](const std::string& attributes, const std::string& mask,
+                   const std::string& content) {
+    return "<Canvas " + attributes + "><Canvas.OpacityMask>" + mask + "</Canvas.OpacityMask>" +
+           content + "</Canvas>";
+  };
+  const std::string blue = "Fill=\"#0000FF\"";
+  const std::string twoPaths = "<Path Data=\"M 20,20 H 80 V 60 H 20 Z\" " + blue +
+                               "/><Path Data=\"M 60,40 H 120 V 80 H 60 Z\" " + blue + "/>";
+  struct Case {
+    const char* what;
+    std::string body;
+    int left;  // where the content starts; it is 100 wide
+    double alpha[3];
+  };
+  const Case cases[] = {
+      {"two paths", canvas("", fade, twoPaths), 20, {0.1, 0.5, 0.9}},
+      {"a nested canvas moved within it",
+       canvas("", fade,
+              "<Path Data=\"M 20,20 H 80 V 60 H 20 Z\" " + blue +
+                  "/><Canvas RenderTransform=\"1,0,0,1,60,0\"><Path Data=\"M 0,40 H 60 V 80 H 0 "
+                  "Z\" " +
+                  blue + "/></Canvas>"),
+       20,
+       {0.1, 0.5, 0.9}},
+      {"an image mask", canvas("", image, twoPaths), 20, {0, 0.5, 1}},
+  };
+  FakeImages images;
+  images.parts["/m.png"] = Record(2, 1, 4, 9, {0, 0, 0, 0, 0, 0, 0, 255});
+  for (const Case& c : cases) {
+    const Picture p = Draw(&images, c.body, 160, 100);
+    for (int i = 0; i < 3; ++i) {
+      const int x = c.left + 10 + 40 * i;
+      const auto shade = static_cast<uint32_t>(std::lround(255 * (1 - c.alpha[i])));
+      EXPECT_TRUE(Near(p.At(x, 50), shade << 16 | shade << 8 | 0xFF, 8)) << c.what << " at " << x;
+    }
+  }
+  // The canvas's own transform takes its content box along: 20 to 120 becomes 50 to 100.
+  const Picture p =
+      Draw(nullptr, canvas("RenderTransform=\"0.5,0,0,0.5,40,20\"", fade, twoPaths), 160, 100);
+  EXPECT_TRUE(Near(p.At(55, 45), 0xE6E6FF, 8));
+  EXPECT_TRUE(Near(p.At(75, 45), 0x8080FF, 8));
+  EXPECT_TRUE(Near(p.At(95, 45), 0x1A1AFF, 8));
+}
+
+TEST(VisualTiles, ATileTheBudgetCannotTakeIsDrawnSmaller) {
+  // The half-black visual asked for at 800 × 800 pixels where the budget has room for 100 × 100:
+  // drawn at that size, its left half black, rather than left out.
+  auto visual = std::make_shared<Visual>();
+  DrawOp op;
+  auto geometry = std::make_shared<Geometry>();
+  ASSERT_TRUE(ParseAbbreviatedGeometry("M 0,0 H 10 V 20 H 0 Z", geometry.get()));
+  op.geometry = geometry;
+  op.fill = Brush::Solid({0, 0, 0, 1}, 1);
+  op.box = {-100, -100, 100, 100};
+  visual->list.ops.push_back(op);
+  TileFill fill;
+  fill.visual = visual;
+  fill.viewbox = fill.viewport = fill.source = {0, 0, 20, 20};
+  uint64_t charged = 0;
+  VisualTiles tiles([&](uint64_t pixels) {
+    if (charged + pixels > 100 * 100) return false;
+    charged += pixels;
+    return true;
+  });
+  const BrushPtr placed = tiles.Place(Brush::Tile(fill, {}, 1), Matrix::Scale(40, 40));
+  ASSERT_TRUE(placed && placed->tile().surface);
+  cairo_surface_t* tile = placed->tile().surface->surface;
+  EXPECT_EQ(cairo_image_surface_get_width(tile), 100);
+  EXPECT_EQ(PixelOf(tile, 49, 50), 0xFF000000u);
+  EXPECT_EQ(PixelOf(tile, 50, 50), 0u);
+}
+
+TEST(VisualTiles, ManySizesAndDeepNestingStayBounded) {
+  // One black visual tiled at 5000 sizes, 1 to 100 pixels by 1 to 50, all from the top-left
+  // corner: past the page's number of tiles, the elements take a tile drawn at another size
+  // and are painted all the same (only the last ones reach 90,45).
+  std::string body =
+      "<FixedPage.Resources><ResourceDictionary><VisualBrush x:Key=\"b\" Viewbox=\"0,0,10,10\""
+      " TileMode=\"Tile\" Viewport=\"0,0,1,1\" ViewportUnits=\"RelativeToBoundingBox\">"
+      "<VisualBrush.Visual>"
+      "<Path Data=\"M 0,0 H 10 V 10 H 0 Z\" Fill=\"#000000\"/></VisualBrush.Visual></VisualBrush>"
+      "</ResourceDictionary></FixedPage.Resources>";
+  for (int i = 0; i < 5000; ++i)
+    body += "<Path Data=\"M 0,0 H " + std::to_string(1 + i % 100) + " V " +
+            std::to_string(1 + i / 100) + " H 0 Z\" Fill=\"{StaticResource b}\"/>";
+  Picture p = Draw(nullptr, body, 128, 64);
+  EXPECT_EQ(p.At(90, 45), kBlack);
+  EXPECT_EQ(p.At(110, 45), kPaper);
+
+  // Forty visual brushes, each drawing the one before twice at different sizes: without bounds
+  // 2^40 tiles; the page is drawn in a moment.
+  std::string chain = "<FixedPage.Resources><ResourceDictionary>";
+  for (int level = 0; level < 40; ++level) {
+    const std::string fill =
+        level == 0 ? "#000000" : "{StaticResource v" + std::to_string(level - 1) + "}";
+    chain += "<VisualBrush x:Key=\"v" + std::to_string(level) +
+             "\" Viewbox=\"0,0,10,10\" Viewport=\"0,0,10,10\"><VisualBrush.Visual><Canvas>"
+             "<Path Data=\"M 0,0 H 10 V 10 H 0 Z\" Fill=\"" +
+             fill + "\"/><Path Data=\"M 0,0 H 5 V 5 H 0 Z\" RenderTransform=\"1.1,0,0,1.3,0,0\"" +
+             " Fill=\"" + fill + "\"/></Canvas></VisualBrush.Visual></VisualBrush>";
+  }
+  chain += "</ResourceDictionary></FixedPage.Resources>";
+  p = Draw(nullptr, chain +
+                        "<Path Data=\"M 0,0 H 10 V 10 H 0 Z\" Fill=\"{StaticResource v39}\"/>"
+                        "<Path Data=\"M 20,0 H 30 V 10 H 20 Z\" Fill=\"#0000FF\"/>");
+  EXPECT_EQ(p.At(25, 5), kBlue);
+
+  // A visual of 2048 shapes filling 200 elements with its one tile: its shapes are copied into
+  // the page up to a bound, the later elements take a tile, and every one is painted.
+  std::string shapes;
+  for (int i = 0; i < 2048; ++i)
+    shapes += "<Path Data=\"M 0," + std::to_string(i % 2) + " H 10 V 10 H 0 Z\" Fill=\"#000000\"/>";
+  std::string many =
+      "<FixedPage.Resources><ResourceDictionary><VisualBrush x:Key=\"m\""
+      " Viewbox=\"0,0,10,10\" Viewport=\"0,0,1,1\""
+      " ViewportUnits=\"RelativeToBoundingBox\"><VisualBrush.Visual><Canvas>" +
+      shapes +
+      "</Canvas></VisualBrush.Visual></VisualBrush></ResourceDictionary>"
+      "</FixedPage.Resources>";
+  for (int i = 0; i < 200; ++i)
+    many += "<Path Data=\"M " + std::to_string(i % 20 * 4) + "," + std::to_string(i / 20 * 4) +
+            " h 4 v 4 h -4 Z\" Fill=\"{StaticResource m}\"/>";
+  p = Draw(nullptr, many);
+  EXPECT_LE(p.ops, PageBuilder::kMaxInlinedOps + 200);
+  EXPECT_EQ(p.At(2, 2), kBlack);
+  EXPECT_EQ(p.At(78, 38), kBlack);
+  EXPECT_EQ(p.At(82, 38), kPaper);
 }
 
 }  // namespace

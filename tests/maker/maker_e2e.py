@@ -227,6 +227,16 @@ def main():
         pages = len(mutool_pngs(document, work / ("mu-" + name), "-r", "4"))
         check(info.count("size 198x280 ") == pages > 0, f"{name}: {pages} A4 pages as mutool")
 
+    # Visual brushes under enlarging, turning and shrinking transforms, nested ones, canvases
+    # masked with relative viewports: against mutool's picture of the twin document, whose
+    # viewports are written out in absolute units (mutool takes every viewport as absolute).
+    run(sys.executable, HERE / "brush_documents.py", work / "brushes.xps", work / "twin.xps",
+        check=True)
+    run(printer, "-r", DPI, work / "brushes.xps", work / "brushes.pwg", check=True)
+    result = compare(check_tool, work / "brushes.pwg", mutool_pngs(work / "twin.xps", work / "mu-b"))
+    worst = max((d for _, _, _, d in result), default=100.0)
+    check(len(result) == 1 and worst < MUTOOL_LIMIT, f"brushes: {worst}% differ from mutool")
+
     print(f"{len(failures) == 0 and 'passed' or 'failed'}: {len(failures)} failures")
     return 1 if failures else 0
 

@@ -100,9 +100,14 @@ std::shared_ptr<Brush> Brush::Tile(TileFill fill, const Matrix& transform, doubl
   return b;
 }
 
-std::shared_ptr<const Brush> Brush::ForBounds(const Rect& bounds) const {
+std::shared_ptr<Brush> Brush::Copy() const {
   std::shared_ptr<Brush> b(new Brush(*this));
   b->pattern_ = nullptr;
+  return b;
+}
+
+std::shared_ptr<const Brush> Brush::ForBounds(const Rect& bounds) const {
+  std::shared_ptr<Brush> b = Copy();
   Rect& vp = b->tile_.viewport;
   const double w = bounds.x1 - bounds.x0, h = bounds.y1 - bounds.y0;
   vp = bounds.IsEmpty() ? Rect{}
@@ -112,8 +117,13 @@ std::shared_ptr<const Brush> Brush::ForBounds(const Rect& bounds) const {
   return b;
 }
 
-// Content units (of `source`) to element space: the viewbox onto the viewport, then the
-// brush's transform.
+std::shared_ptr<const Brush> Brush::WithSurface(ImagePtr surface, const Rect& source) const {
+  std::shared_ptr<Brush> b = Copy();
+  b->tile_.surface = std::move(surface);
+  b->tile_.source = source;
+  return b;
+}
+
 Matrix Brush::SourceToElement() const {
   const Rect& vb = tile_.viewbox;
   const Rect& vp = tile_.viewport;
@@ -139,6 +149,7 @@ void Brush::ClipToTile(cairo_t* cr) const {
 }
 
 cairo_pattern_t* Brush::MakeTilePattern() const {
+  if (!tile_.surface) return cairo_pattern_create_rgba(0, 0, 0, 0);  // a visual never placed
   const ImageSurface& image = *tile_.surface;
   const Rect& s = tile_.source;
   const Matrix pixelToSource =
@@ -200,7 +211,7 @@ bool Brush::PaintsNothing() const {
       return stops_.empty() || opacity_ <= 0 || !transform_.IsInvertible() || radiusX_ <= 0 ||
              radiusY_ <= 0;
     case Kind::kTile:
-      return !tile_.surface || opacity_ <= 0 || !transform_.IsInvertible() ||
+      return (!tile_.surface && !tile_.visual) || opacity_ <= 0 || !transform_.IsInvertible() ||
              TooThin(tile_.viewbox) || (!tile_.viewportRelative && TooThin(tile_.viewport)) ||
              (tile_.mode == TileMode::kNone && tile_.viewbox.Intersect(tile_.source).IsEmpty());
     default:

@@ -15,6 +15,8 @@
 
 namespace kx::maker {
 
+struct Visual;  // visual_tile.h
+
 struct GradientStop {
   double offset = 0;
   Rgba color;
@@ -33,8 +35,10 @@ inline bool TooThin(const Rect& box) {
 // whole extent in 1/96 inch, or the part of a visual drawn), whose part `viewbox` lands on
 // `viewport` in brush space. With TileMode kNone only viewbox ∩ source is painted; tiled
 // surfaces hold exactly the viewbox (twice over in a mirrored direction for kFlipX, kFlipY).
+// A visual brush has no surface until it is placed on an element (VisualTiles).
 struct TileFill {
   ImagePtr surface;
+  std::shared_ptr<const Visual> visual;
   Rect source;
   Rect viewbox;
   Rect viewport;
@@ -63,6 +67,13 @@ class Brush {
   // geometry, which `ForBounds` makes of it (a brush of its own).
   bool NeedsBounds() const { return kind_ == Kind::kTile && tile_.viewportRelative; }
   std::shared_ptr<const Brush> ForBounds(const Rect& bounds) const;
+  // A visual brush whose tile is not drawn yet; WithSurface gives it one.
+  bool NeedsTile() const { return kind_ == Kind::kTile && tile_.visual && !tile_.surface; }
+  std::shared_ptr<const Brush> WithSurface(ImagePtr surface, const Rect& source) const;
+  const TileFill& tile() const { return tile_; }
+  // Content units (of the tile's `source`) to element space: the viewbox onto the viewport,
+  // then the brush's transform.
+  Matrix SourceToElement() const;
   // Limits painting to the one tile of an untiled tile brush, under the current matrix (the
   // element's); consumes the current path. Nothing for other brushes.
   void ClipToTile(cairo_t* cr) const;
@@ -71,6 +82,7 @@ class Brush {
   bool PaintsNothing() const;
   bool IsSolid() const { return kind_ == Kind::kSolid; }
   const Rgba& color() const { return color_; }
+  double opacity() const { return opacity_; }
   // The pattern to set as source under the element's transform (borrowed).
   cairo_pattern_t* Pattern() const;
   // A solid brush's pattern with its alpha multiplied by `alpha` (a new reference).
@@ -80,7 +92,7 @@ class Brush {
   Brush() = default;
   cairo_pattern_t* MakePattern() const;
   cairo_pattern_t* MakeTilePattern() const;
-  Matrix SourceToElement() const;
+  std::shared_ptr<Brush> Copy() const;  // without the pattern
 
   Kind kind_ = Kind::kUnsupported;
   Rgba color_;

@@ -94,7 +94,7 @@ void PageBuilder::Frame::Reset() {
   drawable = opened = aliased = visualRoot = false;
   groupOp = -1;
   ctm = Matrix{};
-  cull = content = Rect::Empty();
+  cull = content = local = Rect::Empty();
   geometry.reset();
   builder.reset();
 }
@@ -364,14 +364,16 @@ VisualPtr PageBuilder::VisualOf(const Frame& f, Attr a) const {
   return ValueOf<VisualPtr>(f, a, [](std::string_view) { return VisualPtr{}; });
 }
 
-// A mask that cannot be drawn (an image that failed) leaves the content unmasked rather than
-// lost; a canvas has no bounding box for a relative viewport, so such a mask is left off
-// there too. Any other mask that paints nothing hides the content.
+// A mask that cannot be drawn (an image or a visual's tile that failed) leaves the content
+// unmasked rather than lost. Any other mask that paints nothing hides the content.
 BrushPtr PageBuilder::MaskOf(const Frame& f) const {
   BrushPtr mask = BrushOf(f, Attr::kOpacityMask);
-  const bool unusable = mask && (mask->kind() == Brush::Kind::kUnsupported ||
-                                 (f.element == Element::kCanvas && mask->NeedsBounds()));
-  return unusable ? nullptr : mask;
+  return mask && mask->kind() == Brush::Kind::kUnsupported ? nullptr : mask;
+}
+
+BrushPtr PageBuilder::PlacedMask(BrushPtr mask, const Rect& bounds, const Matrix& ctm) {
+  mask = Placed(std::move(mask), bounds, ctm);
+  return mask && mask->kind() == Brush::Kind::kUnsupported ? nullptr : mask;
 }
 
 double PageBuilder::NumberOf(const Frame& f, Attr a, double fallback) const {
@@ -564,10 +566,16 @@ bool PageBuilder::OpenContainer(Frame& frame, std::size_t index) {
 }
 
 void PageBuilder::CloseCanvas(Frame& canvas, Frame* parent) {
+  if (parent) parent->local.Add(MatrixOf(canvas, Attr::kRenderTransform).Apply(canvas.local));
   if (canvas.groupOp >= 0) {
     DrawOp& begin = list_.ops[static_cast<std::size_t>(canvas.groupOp)];
-    if (canvas.content.IsEmpty()) {
-      list_.ops.resize(static_cast<std::size_t>(canvas.groupOp));  // an empty group: dropped
+    // The canvas's bounding box, for a mask's relative viewport, is that of its content: the
+    // mask is placed now that the content is known.
+    const bool empty = canvas.content.IsEmpty();
+    if (begin.mask && !empty) begin.mask = PlacedMask(begin.mask, canvas.local, canvas.ctm);
+    if (empty || (begin.mask && begin.mask->PaintsNothing())) {
+      // An empty group, or one its mask hides: dropped.
+      list_.ops.resize(static_cast<std::size_t>(canvas.groupOp));
       return;
     }
     begin.box = BoxOf(canvas.content, list_.page);
@@ -611,7 +619,8 @@ void PageBuilder::EmitGlyphs(Frame& glyphs, Frame& parent) {
 DrawOp* PageBuilder::EmitShape(Frame& element, Frame& parent, BrushPtr fill, BrushPtr stroke,
                                GeometryPtr geometry) {
   if (parent.cull.IsEmpty()) return nullptr;
-  const Matrix ctm = Then(MatrixOf(element, Attr::kRenderTransform), parent.ctm);
+  const Matrix transform = MatrixOf(element, Attr::kRenderTransform);
+  const Matrix ctm = Then(transform, parent.ctm);
   if (!ctm.IsInvertible()) return nullptr;
   const double opacity = std::clamp(NumberOf(element, Attr::kOpacity, 1), 0.0, 1.0);
   if (opacity <= 0) return nullptr;
@@ -619,34 +628,42 @@ DrawOp* PageBuilder::EmitShape(Frame& element, Frame& parent, BrushPtr fill, Bru
   if (stroke && stroke->PaintsNothing()) stroke = nullptr;
   if (!fill && !stroke) return nullptr;
   if (!geometry || geometry->Empty()) return nullptr;
+  const Rect bounds = geometry->Bounds();
 
-  fill = Placed(std::move(fill), geometry);
-  stroke = Placed(std::move(stroke), geometry);
   DrawOp op;
   op.ctm = ctm;
   op.aliased = parent.aliased || element.Get(Attr::kEdgeMode) == "Aliased";
   op.opacity = opacity;
-  op.fill = std::move(fill);
   op.geometry = std::move(geometry);
-  Rect local = op.geometry->Bounds();
+  Rect local = bounds;
   if (stroke) {
     op.strokeStyle = StrokeOf(element, *op.geometry);
-    op.stroke = std::move(stroke);
+    op.stroke = std::move(stroke);  // placed below
     double reach = op.strokeStyle->thickness / 2;
     if (op.strokeStyle->join == CAIRO_LINE_JOIN_MITER) reach *= op.strokeStyle->miterLimit;
     if (op.strokeStyle->cap == CAIRO_LINE_CAP_SQUARE || op.strokeStyle->capShapes) reach *= 1.5;
     local = local.Expanded(reach);
   }
+  // What the element paints, strokes to half their thickness (not their miters' reach).
+  parent.local.Add(
+      transform.Apply(op.stroke ? bounds.Expanded(op.strokeStyle->thickness / 2) : bounds));
   Rect device = ctm.Apply(local);
   op.clip = GeometryOf(element, Attr::kClip);
   if (op.clip) device = device.Intersect(ctm.Apply(op.clip->Bounds()));
   device = device.Intersect(parent.cull.Expanded(1));
-  const BrushPtr mask = Placed(MaskOf(element), op.geometry);
-  if (mask && mask->PaintsNothing()) return nullptr;
-  op.mask = mask;
   op.box = BoxOf(device, list_.page);
   if (op.box.x1 <= op.box.x0) return nullptr;
+  // Tiles are drawn only for what reaches the page.
+  op.mask = PlacedMask(MaskOf(element), bounds, ctm);
+  if (op.mask && op.mask->PaintsNothing()) return nullptr;
   parent.content.Add(device);
+  op.stroke = Placed(std::move(op.stroke), bounds, ctm);
+  if (fill && fill->NeedsBounds()) fill = fill->ForBounds(bounds);
+  if (DrawsVisualFill(op, fill)) {
+    EmitVisualFill(std::move(op), *fill);
+    return nullptr;
+  }
+  op.fill = Placed(std::move(fill), bounds, ctm);
   return &list_.ops.emplace_back(std::move(op));
 }
 

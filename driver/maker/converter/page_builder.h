@@ -29,6 +29,7 @@
 #include "image_cache.h"
 #include "markup_names.h"
 #include "page_placement.h"
+#include "visual_tile.h"
 
 namespace kx::maker {
 
@@ -45,16 +46,11 @@ struct PageDevice {
   int bitsPerPixel = 8;
 };
 
-// The visual of a visual brush: its drawing in its own space, and the area it reaches there.
-struct Visual {
-  DisplayList list;
-  Rect bounds = Rect::Empty();
-};
-using VisualPtr = std::shared_ptr<const Visual>;
-
 class PageBuilder {
  public:
   static constexpr int kMaxDepth = 256;
+  // Operations of visuals copied into a page where they fill an element (EmitVisualFill).
+  static constexpr uint64_t kMaxInlinedOps = uint64_t{1} << 18;
 
   explicit PageBuilder(const PageDevice& device) : device_(device) {}
 
@@ -103,6 +99,7 @@ class PageBuilder {
     Matrix ctm;
     Rect cull = Rect::Empty();     // device area the element's drawing may reach
     Rect content = Rect::Empty();  // device area its drawing does reach
+    Rect local = Rect::Empty();    // bounds of what its drawing paints, in its own space
     // PathGeometry and PathFigure
     std::shared_ptr<Geometry> geometry;
     std::optional<GeometryBuilder> builder;
@@ -144,6 +141,7 @@ class PageBuilder {
   GeometryPtr GeometryOf(const Frame& f, Attr a) const;
   VisualPtr VisualOf(const Frame& f, Attr a) const;  // inline or a resource, never text
   BrushPtr MaskOf(const Frame& f) const;
+  BrushPtr PlacedMask(BrushPtr mask, const Rect& bounds, const Matrix& ctm);
   double NumberOf(const Frame& f, Attr a, double fallback) const;
   std::shared_ptr<const StrokeStyle> StrokeOf(const Frame& path, const Geometry& geometry) const;
 
@@ -152,7 +150,9 @@ class PageBuilder {
   BrushPtr MakeImageBrush(const Frame& f);
   BrushPtr MakeVisualBrush(const Frame& f);
   BrushPtr MakeTileBrush(const Frame& f, TileFill fill);
-  BrushPtr Placed(BrushPtr brush, const GeometryPtr& geometry) const;
+  BrushPtr Placed(BrushPtr brush, const Rect& bounds, const Matrix& ctm);
+  bool DrawsVisualFill(const DrawOp& op, const BrushPtr& fill) const;
+  void EmitVisualFill(DrawOp op, const Brush& fill);
 
   BrushPtr MakeSolid(const Frame& f) const;
   BrushPtr MakeGradient(const Frame& f) const;
@@ -165,6 +165,8 @@ class PageBuilder {
   ProfileCache* profiles_ = nullptr;
   ImageCache noImages_{nullptr, nullptr};  // fetches nothing; the budget of derived surfaces
   ImageCache* images_ = &noImages_;
+  uint64_t inlinedOps_ = 0;
+  VisualTiles tiles_{[this](uint64_t pixels) { return images_->Reserve(pixels); }};
   std::vector<DisplayList> outerLists_;  // the lists of the drawings around open visuals
   std::deque<Frame> frames_;             // reused; a deque keeps references stable as it grows
   std::size_t depth_ = 0;

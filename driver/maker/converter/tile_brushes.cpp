@@ -1,5 +1,5 @@
 // ImageBrush and VisualBrush as the page builder reads them: the content (an image from the
-// page's ImageCache, or a visual drawn into a surface at device resolution), its Viewbox,
+// page's ImageCache, or a visual, drawn into a tile where the brush is placed), its Viewbox,
 // Viewport, their units, TileMode, Transform and Opacity.
 #include <algorithm>
 #include <cmath>
@@ -13,8 +13,6 @@ namespace {
 
 // Visuals are drawn in their own space, up to this far from its origin in any direction.
 constexpr int kVisualReach = 1 << 22;
-// A visual's tile is drawn at most this many pixels a side.
-constexpr double kMaxVisualSide = 4096;
 
 // "x,y,width,height" with no negative size.
 bool ParseBox(std::string_view text, Rect* box) {
@@ -57,13 +55,13 @@ void PageBuilder::BeginVisual(Frame& holder) {
   holder.cull = Rect{static_cast<double>(-kVisualReach), static_cast<double>(-kVisualReach),
                      static_cast<double>(kVisualReach), static_cast<double>(kVisualReach)};
   holder.aliased = false;
-  holder.content = Rect::Empty();
+  holder.content = holder.local = Rect::Empty();
 }
 
 VisualPtr PageBuilder::EndVisual(const Frame& holder) {
   auto visual = std::make_shared<Visual>();
   visual->list = std::move(list_);
-  visual->bounds = holder.content;
+  visual->bounds = holder.local;
   list_ = std::move(outerLists_.back());
   outerLists_.pop_back();
   return visual;
@@ -75,8 +73,9 @@ BrushPtr PageBuilder::MakeTileBrush(const Frame& f, TileFill fill) {
   fill.viewportRelative = f.Get(Attr::kViewportUnits) == "RelativeToBoundingBox";
   fill.mode = TileModeOf(f.Get(Attr::kTileMode));
   const double opacity = std::clamp(NumberOf(f, Attr::kOpacity, 1), 0.0, 1.0);
-  if (opacity <= 0 ||
-      !PrepareTileFill(fill, opacity, [this](uint64_t pixels) { return images_->Reserve(pixels); }))
+  const PixelBudget budget = [this](uint64_t pixels) { return images_->Reserve(pixels); };
+  // A visual's tile is made ready when it is drawn (VisualTiles).
+  if (opacity <= 0 || (!fill.visual && !PrepareTileFill(fill, opacity, budget)))
     return Brush::Unsupported();
   return Brush::Tile(std::move(fill), MatrixOf(f, Attr::kTransform), opacity);
 }
@@ -94,40 +93,24 @@ BrushPtr PageBuilder::MakeImageBrush(const Frame& f) {
   return MakeTileBrush(f, std::move(fill));
 }
 
-// The visual is drawn once, its viewbox filling a surface at about the device resolution of
-// the viewport (its own scale when the viewport is relative).
+// The visual is drawn when the brush is placed on an element, at the resolution it has there.
 BrushPtr PageBuilder::MakeVisualBrush(const Frame& f) {
-  const VisualPtr visual = VisualOf(f, Attr::kVisual);
   TileFill fill;
-  if (!visual || visual->bounds.IsEmpty() ||
+  fill.visual = VisualOf(f, Attr::kVisual);
+  if (!fill.visual || fill.visual->bounds.IsEmpty() ||
       !ReadBoxes(f.Get(Attr::kViewbox), f.Get(Attr::kViewboxUnits), f.Get(Attr::kViewport),
-                 visual->bounds, &fill))
+                 fill.visual->bounds, &fill))
     return Brush::Unsupported();
-  const Rect viewbox = fill.viewbox;
-  const Matrix transform = MatrixOf(f, Attr::kTransform);
-  const double scale = std::sqrt(std::fabs(transform.Determinant())) * device_.resolutionX / 96.0;
-  Rect size = fill.viewport;
-  if (f.Get(Attr::kViewportUnits) == "RelativeToBoundingBox") size = viewbox;
-  auto side = [&](double units) {
-    return static_cast<int>(std::clamp(std::ceil(units * scale), 1.0, kMaxVisualSide));
-  };
-  const int width = side(size.x1 - size.x0), height = side(size.y1 - size.y0);
-  fill.surface = NewSurface(width, height, [this](uint64_t p) { return images_->Reserve(p); });
-  if (!fill.surface) return Brush::Unsupported();
-  cairo_t* cr = cairo_create(fill.surface->surface);
-  RenderList(
-      visual->list, cr,
-      Then(Matrix::Translate(-viewbox.x0, -viewbox.y0),
-           Matrix::Scale(width / (viewbox.x1 - viewbox.x0), height / (viewbox.y1 - viewbox.y0))));
-  cairo_destroy(cr);
-  cairo_surface_flush(fill.surface->surface);
-  fill.source = viewbox;
+  fill.source = fill.viewbox;
   return MakeTileBrush(f, std::move(fill));
 }
 
-BrushPtr PageBuilder::Placed(BrushPtr brush, const GeometryPtr& geometry) const {
-  if (!brush || !brush->NeedsBounds()) return brush;
-  return brush->ForBounds(geometry ? geometry->Bounds() : Rect::Empty());
+// `brush` on an element whose geometry has `bounds` in the space `ctm` takes to the device: a
+// relative viewport placed on the bounds, a visual's tile drawn for the ctm (inside a visual,
+// when that visual's own tile is drawn).
+BrushPtr PageBuilder::Placed(BrushPtr brush, const Rect& bounds, const Matrix& ctm) {
+  if (brush && brush->NeedsBounds()) brush = brush->ForBounds(bounds);
+  return outerLists_.empty() ? tiles_.Place(brush, ctm) : brush;
 }
 
 }  // namespace kx::maker
