@@ -174,8 +174,11 @@ std::shared_ptr<Brush> Brush::Radial(Point center, Point origin, double radiusX,
                                      std::vector<GradientStop> stops, Spread spread, bool scRgb,
                                      double opacity, const Matrix& transform) {
   std::shared_ptr<Brush> b(new Brush);
-  b->kind_ = Kind::kRadial;
   b->stops_ = NormaliseStops(std::move(stops));
+  // An ellipse without area has every point beyond it: the colour of offset 1 everywhere.
+  if (!b->stops_.empty() && (!(std::fabs(radiusX) > 0) || !(std::fabs(radiusY) > 0)))
+    return Solid(b->stops_.back().color, opacity);
+  b->kind_ = Kind::kRadial;
   b->start_ = center, b->end_ = origin;
   b->radiusX_ = std::fabs(radiusX), b->radiusY_ = std::fabs(radiusY);
   const bool tiny = b->radiusX_ < 0.1 || b->radiusY_ < 0.1;

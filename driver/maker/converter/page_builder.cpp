@@ -200,6 +200,9 @@ bool PageBuilder::Attribute(std::string_view name, std::string_view value) {
   const Attr a = AttrOf(name.find('.') != std::string_view::npos ? name : LocalName(name));
   // GradientStops and Resources come only as property elements; Visual also as a reference.
   if (a == Attr::kNone || a == Attr::kGradientStops || a == Attr::kResources) return true;
+  // An OpacityMask attribute is a resource reference: a colour there is no mask.
+  std::string_view key;
+  if (a == Attr::kOpacityMask && !ResourceKey(value, &key)) return true;
   f.attrs[static_cast<int>(a)].assign(value);
   f.attrMask |= uint64_t{1} << static_cast<int>(a);
   return true;
@@ -450,10 +453,11 @@ void PageBuilder::AddSegment(const Frame& segment, Frame& figure) const {
 
 GeometryPtr PageBuilder::MakePathGeometry(Frame& f) const {
   auto geometry = std::make_shared<Geometry>();
-  if (f.Has(Attr::kFigures)) ParseAbbreviatedGeometry(f.Get(Attr::kFigures), geometry.get());
-  if (f.geometry) geometry->Append(*f.geometry);
   geometry->fillRule =
       f.Get(Attr::kFillRule) == "NonZero" ? FillRule::kNonZero : FillRule::kEvenOdd;
+  // A leading F0/F1 in Figures overrides FillRule, as the reference renderers read it.
+  if (f.Has(Attr::kFigures)) ParseAbbreviatedGeometry(f.Get(Attr::kFigures), geometry.get());
+  if (f.geometry) geometry->Append(*f.geometry);
   if (f.Has(Attr::kTransform) || f.Prop(Attr::kTransform))
     geometry->Transform(MatrixOf(f, Attr::kTransform));
   return geometry;
@@ -462,7 +466,7 @@ GeometryPtr PageBuilder::MakePathGeometry(Frame& f) const {
 std::shared_ptr<const StrokeStyle> PageBuilder::StrokeOf(const Frame& path,
                                                          const Geometry& geometry) const {
   auto style = std::make_shared<StrokeStyle>();
-  style->thickness = std::fabs(NumberOf(path, Attr::kStrokeThickness, 1));
+  style->thickness = std::max(0.0, NumberOf(path, Attr::kStrokeThickness, 1));
   style->join = JoinOf(path.Get(Attr::kStrokeLineJoin));
   style->miterLimit = std::max(1.0, NumberOf(path, Attr::kStrokeMiterLimit, 10));
   if (path.Has(Attr::kStrokeDashArray)) {
@@ -612,10 +616,13 @@ void PageBuilder::EmitShape(Frame& element, Frame& parent, BrushPtr fill, BrushP
   if (!ctm.IsInvertible()) return;
   const double opacity = std::clamp(NumberOf(element, Attr::kOpacity, 1), 0.0, 1.0);
   if (opacity <= 0) return;
+  if (!geometry || geometry->Empty()) return;
   if (fill && fill->PaintsNothing()) fill = nullptr;
   if (stroke && stroke->PaintsNothing()) stroke = nullptr;
+  // A stroke no wider than 0 (or negative) draws nothing.
+  std::shared_ptr<const StrokeStyle> style = stroke ? StrokeOf(element, *geometry) : nullptr;
+  if (style && style->thickness <= 0) stroke = nullptr;
   if (!fill && !stroke) return;
-  if (!geometry || geometry->Empty()) return;
 
   fill = Placed(std::move(fill), geometry);
   stroke = Placed(std::move(stroke), geometry);
@@ -627,7 +634,7 @@ void PageBuilder::EmitShape(Frame& element, Frame& parent, BrushPtr fill, BrushP
   op.geometry = std::move(geometry);
   Rect local = op.geometry->Bounds();
   if (stroke) {
-    op.strokeStyle = StrokeOf(element, *op.geometry);
+    op.strokeStyle = std::move(style);
     op.stroke = std::move(stroke);
     double reach = op.strokeStyle->thickness / 2;
     if (op.strokeStyle->join == CAIRO_LINE_JOIN_MITER) reach *= op.strokeStyle->miterLimit;

@@ -1,0 +1,118 @@
+// Markup read as the reference renderers read it, checked at single pixels of the rendered
+// page: fill rules of figure text, degenerate gradients, mask and stroke values that draw
+// nothing.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "markup_events.h"
+#include "page_builder.h"
+
+namespace kx::maker {
+namespace {
+
+using test::FeedMarkup;
+using test::Page;
+
+constexpr int kSide = 96;  // a 96 × 96 page at 96 dpi: page units are pixels
+
+// The page's pixels as 0xRRGGBB on white paper.
+std::vector<uint32_t> Render(const std::string& body) {
+  PageDevice device;
+  device.set = true;
+  device.mediaWidth = device.mediaHeight = 25400;
+  device.resolutionX = device.resolutionY = 96;
+  PageBuilder page(device);
+  EXPECT_TRUE(FeedMarkup(page, Page(body))) << page.error();
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSide, kSide);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  RenderBand(page.list(), cr, 0, kSide);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  const auto* data = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface));
+  const int stride = cairo_image_surface_get_stride(surface) / 4;
+  std::vector<uint32_t> pixels;
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) pixels.push_back(data[y * stride + x] & 0xFFFFFF);
+  cairo_surface_destroy(surface);
+  return pixels;
+}
+
+struct PixelCase {
+  const char* what;
+  std::string body;
+  int x, y;
+  uint32_t expected;
+};
+
+std::string Stops(const char* first, const char* last) {
+  return std::string("<GradientStop Color=\"") + first + "\" Offset=\"0\"/><GradientStop Color=\"" +
+         last + "\" Offset=\"1\"/>";
+}
+
+std::string RadialBox(const char* radii) {
+  return "<Path Data=\"M 0,0 h 96 v 96 h -96 z\"><Path.Fill><RadialGradientBrush Center=\"48,48\""
+         " GradientOrigin=\"48,48\" " +
+         std::string(radii) + "><RadialGradientBrush.GradientStops>" +
+         Stops("#FFFF0000", "#FF0000FF") +
+         "</RadialGradientBrush.GradientStops></RadialGradientBrush></Path.Fill></Path>";
+}
+
+std::string NestedSquares(const char* geometryAttributes) {
+  return "<Path Fill=\"#FF000000\"><Path.Data><PathGeometry " + std::string(geometryAttributes) +
+         "/></Path.Data></Path>";
+}
+
+constexpr const char* kSquares = "M 8,8 h 80 v 80 h -80 z M 28,28 h 40 v 40 h -40 z";
+
+TEST(MarkupReading, PixelsWhereTheReferenceRenderersPutThem) {
+  const PixelCase cases[] = {
+      // The fill rule of figure text: FillRule, unless the text starts with F0 or F1.
+      {"even-odd by default", NestedSquares(("Figures=\"" + std::string(kSquares) + "\"").c_str()),
+       48, 48, 0xFFFFFF},
+      {"FillRule attribute",
+       NestedSquares(("FillRule=\"NonZero\" Figures=\"" + std::string(kSquares) + "\"").c_str()),
+       48, 48, 0x000000},
+      {"F1 over EvenOdd",
+       NestedSquares(("FillRule=\"EvenOdd\" Figures=\"F1 " + std::string(kSquares) + "\"").c_str()),
+       48, 48, 0x000000},
+      {"F0 over NonZero",
+       NestedSquares(("FillRule=\"NonZero\" Figures=\"F0 " + std::string(kSquares) + "\"").c_str()),
+       48, 48, 0xFFFFFF},
+      // A radial gradient without area: the last stop's colour everywhere.
+      {"radius 0", RadialBox("RadiusX=\"0\" RadiusY=\"30\""), 48, 48, 0x0000FF},
+      {"radii 0", RadialBox("RadiusX=\"0\" RadiusY=\"0\" SpreadMethod=\"Reflect\""), 5, 90,
+       0x0000FF},
+      {"radius unreadable", RadialBox("RadiusX=\"wide\" RadiusY=\"30\""), 48, 48, 0x0000FF},
+      // An OpacityMask attribute takes a resource, not a colour: a colour there masks nothing.
+      {"colour as mask",
+       "<Path Data=\"M 0,0 h 96 v 96 h -96 z\" Fill=\"#FF00FF00\" OpacityMask=\"#00000000\"/>", 48,
+       48, 0x00FF00},
+      {"resource as mask",
+       "<Canvas><Canvas.Resources><ResourceDictionary><SolidColorBrush x:Key=\"clear\""
+       " Color=\"#00000000\"/></ResourceDictionary></Canvas.Resources>"
+       "<Path Data=\"M 0,0 h 96 v 96 h -96 z\" Fill=\"#FF00FF00\""
+       " OpacityMask=\"{StaticResource clear}\"/></Canvas>",
+       48, 48, 0xFFFFFF},
+      // A negative thickness strokes nothing, as 0 does; a missing one is 1.
+      {"negative thickness",
+       "<Path Data=\"M 8,48 L 88,48\" Stroke=\"#FF000000\" StrokeThickness=\"-8\"/>", 48, 48,
+       0xFFFFFF},
+      {"zero thickness beside a fill",
+       "<Path Data=\"M 8,8 h 80 v 80 h -80 z\" Fill=\"#FF0000FF\" Stroke=\"#FF000000\""
+       " StrokeThickness=\"0\"/>",
+       8, 48, 0x0000FF},
+      {"default thickness", "<Path Data=\"M 8,48.5 L 88,48.5\" Stroke=\"#FF000000\"/>", 48, 48,
+       0x000000},
+  };
+  for (const PixelCase& c : cases) {
+    const std::vector<uint32_t> pixels = Render(c.body);
+    EXPECT_EQ(pixels[static_cast<std::size_t>(c.y * kSide + c.x)], c.expected) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace kx::maker
