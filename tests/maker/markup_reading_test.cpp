@@ -68,6 +68,14 @@ std::string NestedSquares(const char* geometryAttributes) {
 
 constexpr const char* kSquares = "M 8,8 h 80 v 80 h -80 z M 28,28 h 40 v 40 h -40 z";
 
+// Dashes of 16 with gaps of 8 from x 20 to 76: the last ends at 76 with the line.
+const std::string kRoundDashes =
+    "<Path Data=\"M 20,48 L 76,48\" Stroke=\"#FF000000\" StrokeThickness=\"8\""
+    " StrokeDashArray=\"2 1\" StrokeDashCap=\"Round\"/>";
+const std::string kTriangleDashes =
+    "<Path Data=\"M 20,48 L 76,48\" Stroke=\"#FF000000\" StrokeThickness=\"8\""
+    " StrokeDashArray=\"2 1\" StrokeDashCap=\"Triangle\"/>";
+
 TEST(MarkupReading, PixelsWhereTheReferenceRenderersPutThem) {
   const PixelCase cases[] = {
       // The fill rule of figure text: FillRule, unless the text starts with F0 or F1.
@@ -107,11 +115,50 @@ TEST(MarkupReading, PixelsWhereTheReferenceRenderersPutThem) {
        8, 48, 0x0000FF},
       {"default thickness", "<Path Data=\"M 8,48.5 L 88,48.5\" Stroke=\"#FF000000\"/>", 48, 48,
        0x000000},
+      // Dashes take the dash cap, but the first dash starts and the last ends with the line's
+      // own caps: flat here, before the first dash of 16 from x 20 and after the last one.
+      {"dash cap between dashes", kRoundDashes, 38, 48, 0x000000},
+      {"start cap before the first dash", kRoundDashes, 17, 48, 0xFFFFFF},
+      {"end cap after the last dash", kRoundDashes, 78, 48, 0xFFFFFF},
+      {"triangle dash caps", kTriangleDashes, 38, 47, 0x000000},
+      {"beside a triangle's tip", kTriangleDashes, 39, 45, 0xFFFFFF},
   };
   for (const PixelCase& c : cases) {
     const std::vector<uint32_t> pixels = Render(c.body);
     EXPECT_EQ(pixels[static_cast<std::size_t>(c.y * kSide + c.x)], c.expected) << c.what;
   }
+}
+
+}  // namespace
+}  // namespace kx::maker
+
+namespace kx::maker {
+namespace {
+
+TEST(MarkupReading, TranslucentPathWithOwnDashesIsFadedAsAWhole) {
+  // Fill and dash groups are separate operations: one group fades them together, so the fill
+  // does not show through the stroke.
+  PageDevice device;
+  device.set = true;
+  device.mediaWidth = device.mediaHeight = 25400;
+  device.resolutionX = device.resolutionY = 96;
+  PageBuilder page(device);
+  ASSERT_TRUE(FeedMarkup(
+      page, Page("<Path Data=\"M 10,10 h 70 v 70 h -70 z\" Fill=\"#FF0000FF\" Opacity=\"0.5\""
+                 " Stroke=\"#FF000000\" StrokeThickness=\"8\" StrokeDashArray=\"2 1\""
+                 " StrokeDashCap=\"Triangle\" Clip=\"M 0,0 h 50 v 96 h -50 z\"/>")));
+  const auto& ops = page.list().ops;
+  ASSERT_EQ(ops.size(), 4u);
+  EXPECT_EQ(ops[0].type, DrawOp::Type::kBeginGroup);
+  EXPECT_EQ(ops[0].opacity, 0.5);
+  EXPECT_TRUE(ops[0].clip);
+  EXPECT_EQ(ops[0].end, 3u);
+  EXPECT_TRUE(ops[1].fill && !ops[1].stroke && !ops[1].clip);
+  EXPECT_EQ(ops[1].opacity, 1);
+  EXPECT_TRUE(ops[2].stroke && !ops[2].fill);  // a closed figure: all dashes between others
+  EXPECT_TRUE(ops[2].strokeStyle->capShapes);
+  EXPECT_TRUE(ops[2].strokeStyle->dashes.empty());
+  EXPECT_EQ(ops[3].type, DrawOp::Type::kEndGroup);
 }
 
 }  // namespace

@@ -431,6 +431,37 @@ CASES["malformed-values"] = page(
     + gradient_box(110, 140, 80, 50, radial("150,165", "150,165", "r", 20))
     + path("M 95,140 h 10 v 50 h -10 z", fill="#FF000000", Clip="M q"))
 
+CASES["combined"] = page(
+    # A canvas that moves, clips, fades and masks at once; a path clipped in its own moved
+    # space; a brush transform as property element; a mask inside a faded canvas.
+    '<Canvas RenderTransform="1,0,0,1,10,10" Clip="M 0,0 h 80 v 80 h -80 z" Opacity="0.7">'
+    '<Canvas.OpacityMask>' + linear("0,0", "80,80", stop_list=stops((0, "#FF000000"), (1, "#20000000")))
+    + '</Canvas.OpacityMask>' + path("M -10,-10 h 100 v 100 h -100 z", fill="#FFC00000")
+    + path("M 40,40 h 60 v 60 h -60 z", fill="#FF0000FF") + '</Canvas>'
+    + path("M 0,0 h 80 v 80 h -80 z", fill="#FF00A000", RenderTransform="1,0,0,1,110,10",
+           Clip="M 40,0 L 80,40 L 40,80 L 0,40 Z")
+    + '<Path Data="M 10,110 h 80 v 80 h -80 z"><Path.Fill><LinearGradientBrush MappingMode="Absolute" '
+    'StartPoint="0,0" EndPoint="1,0" SpreadMethod="Reflect"><LinearGradientBrush.Transform>'
+    '<MatrixTransform Matrix="20,20,-20,20,10,110"/></LinearGradientBrush.Transform>'
+    '<LinearGradientBrush.GradientStops>' + stops((0, "#FFFFFF00"), (1, "#FF008000"))
+    + '</LinearGradientBrush.GradientStops></LinearGradientBrush></Path.Fill></Path>'
+    + '<Canvas Opacity="0.5"><Path Data="M 110,110 h 80 v 80 h -80 z" Fill="#FF800080"><Path.OpacityMask>'
+    + radial("150,150", "150,150", 40, 40, stop_list=stops((0, "#FF000000"), (1, "#00000000")))
+    + '</Path.OpacityMask></Path></Canvas>')
+
+CASES["segments-more"] = page(
+    # Unstroked arcs and curves, odd point counts (the trailing points unused), a figure of a
+    # start point alone, curves in relative text after an arc.
+    '<Path Fill="#FFFFC000" Stroke="#FF000000" StrokeThickness="3"><Path.Data><PathGeometry>'
+    '<PathFigure StartPoint="10,50" IsClosed="true"><ArcSegment Point="90,50" Size="40,40" '
+    'SweepDirection="Clockwise" IsLargeArc="false" RotationAngle="0" IsStroked="false"/>'
+    '<PolyBezierSegment Points="70,90 30,90 10,50 5,5" IsStroked="true"/></PathFigure>'
+    '<PathFigure StartPoint="110,10"><PolyLineSegment Points="190,10 190,90 150"/></PathFigure>'
+    '<PathFigure StartPoint="150,50"/>'
+    '</PathGeometry></Path.Data></Path>'
+    + path("M 10,150 a 20,20 0 0 1 40,0 c 0,20 40,20 40,0 s 40,-20 40,0 q 20,30 40,0",
+           fill=None, Stroke="#FF0000FF", StrokeThickness="4"))
+
 REMOTE = (f'<ResourceDictionary xmlns="{NS}" xmlns:x="http://schemas.microsoft.com/xps/2005/06/resourcedictionary-key">'
           '<SolidColorBrush x:Key="remoteFill" Color="#FF0070C0"/>'
           '<PathGeometry x:Key="remoteShape" Figures="M 110,10 h 80 v 80 Z"/>'

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "color.h"
+#include "dashed_stroke.h"
 #include "glyph_run.h"
 #include "markup_numbers.h"
 
@@ -651,7 +652,65 @@ void PageBuilder::EmitShape(Frame& element, Frame& parent, BrushPtr fill, BrushP
   op.box = BoxOf(device, list_.page);
   if (op.box.x1 <= op.box.x0) return;
   parent.content.Add(device);
+  if (op.stroke && EmitOwnDashes(element, op)) return;
   list_.ops.push_back(std::move(op));
+}
+
+bool PageBuilder::EmitOwnDashes(const Frame& element, DrawOp& op) {
+  const StrokeStyle& style = *op.strokeStyle;
+  const LineCap dashCap = CapOf(element.Get(Attr::kStrokeDashCap));
+  if (style.dashes.empty() ||
+      (dashCap != LineCap::kTriangle && style.startCap == dashCap && style.endCap == dashCap))
+    return false;
+  DashedFigures dashed;
+  // Flat within a tenth of a pixel; a dash of no length gets a hundredth of the thickness, so
+  // that its caps have a direction.
+  if (!DashFigures(*op.geometry, style.dashes, style.dashOffset, 0.1 / op.ctm.MaxScale(),
+                   dashCap == LineCap::kFlat ? 0 : style.thickness / 100, &dashed))
+    return false;
+  // Pieces of one translucent or masked path are faded and masked together.
+  const bool grouped = op.opacity < 1 || op.mask;
+  const std::size_t begin = list_.ops.size();
+  DrawOp piece = op;
+  if (grouped) {
+    DrawOp group;
+    group.type = DrawOp::Type::kBeginGroup;
+    group.ctm = op.ctm;
+    group.clip = op.clip;
+    group.opacity = op.opacity;
+    group.mask = op.mask;
+    group.box = op.box;
+    list_.ops.push_back(std::move(group));
+    piece.opacity = 1;
+    piece.mask = nullptr;
+    piece.clip = nullptr;
+  }
+  if (piece.fill) {
+    DrawOp fill = piece;
+    fill.stroke = nullptr;
+    fill.strokeStyle = nullptr;
+    list_.ops.push_back(std::move(fill));
+  }
+  piece.fill = nullptr;
+  for (int ends = 0; ends < 4; ++ends) {
+    if (dashed.byEnds[ends].Empty()) continue;
+    auto caps = std::make_shared<StrokeStyle>(style);
+    caps->dashes.clear();
+    caps->dashOffset = 0;
+    caps->startCap = ends & DashedFigures::kFirstDash ? style.startCap : dashCap;
+    caps->endCap = ends & DashedFigures::kLastDash ? style.endCap : dashCap;
+    caps->capShapes = caps->startCap != caps->endCap || caps->startCap == LineCap::kTriangle;
+    caps->cap = caps->capShapes ? CAIRO_LINE_CAP_BUTT : CairoCap(caps->startCap);
+    DrawOp stroke = piece;
+    stroke.geometry = std::make_shared<const Geometry>(std::move(dashed.byEnds[ends]));
+    stroke.strokeStyle = std::move(caps);
+    list_.ops.push_back(std::move(stroke));
+  }
+  if (grouped) {
+    list_.ops[begin].end = static_cast<uint32_t>(list_.ops.size());
+    list_.ops.emplace_back().type = DrawOp::Type::kEndGroup;
+  }
+  return true;
 }
 
 }  // namespace kx::maker
