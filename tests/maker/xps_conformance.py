@@ -78,7 +78,9 @@ CASES["syntax-numbers"] = page(
     + path("M 10 , 60\tL\n60 ,60 L 60,90\r\nL 10,90 Z", fill="#FFC00000")
     + path("M110,60h.5e2v30h-.5e2z", fill="#FF800080")
     + path("M10,110 l40,0,0,40,-40,0z", fill="#FF008080")
-    + path("M 110,110 L 160,110 L 160,150 L 110,150 Z F1", fill="#FF808000"))
+    + path("M 110,110 L 160,110 L 160,150 L 110,150 Z F1", fill="#FF808000")
+    # The fill rule with a blank, as Office writes it.
+    + path("F 1 M 10,160 h 80 v 30 h -80 z M 20,165 h 20 v 20 h -20 z", fill="#FF404040"))
 
 CASES["syntax-repeats"] = page(
     # A number where a command is due repeats the command; extra pairs after a move draw lines.
