@@ -227,6 +227,11 @@ def main():
         pages = len(mutool_pngs(document, work / ("mu-" + name), "-r", "4"))
         check(info.count("size 198x280 ") == pages > 0, f"{name}: {pages} A4 pages as mutool")
 
+    # Small pages of each markup feature but text and tile brushes, against mutool where it
+    # draws them as meant.
+    from xps_conformance import check_against_mutool
+    check_against_mutool(printer, check_tool, work / "conformance", check)
+
     print(f"{len(failures) == 0 and 'passed' or 'failed'}: {len(failures)} failures")
     return 1 if failures else 0
 

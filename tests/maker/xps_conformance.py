@@ -119,7 +119,7 @@ CASES["arcs-degenerate"] = page(
 CASES["fill-rules"] = page(
     # A star and two nested squares wound the same way: EvenOdd leaves holes, NonZero fills.
     path("M 50,5 L 80,90 L 5,35 L 95,35 L 20,90 Z")
-    + path("F1 M 150,5 L 180,90 L 105,35 L 195,35 L 120,90 Z")
+    + path("F 1 M 150,5 L 180,90 L 105,35 L 195,35 L 120,90 Z")
     + path("F0 M 10,110 h 80 v 80 h -80 z M 30,130 h 40 v 40 h -40 z", fill="#FF00A000")
     + path("F1 M 110,110 h 80 v 80 h -80 z M 130,130 h 40 v 40 h -40 z", fill="#FF00A000"))
 
@@ -212,6 +212,20 @@ CASES["stroke-dashes"] = page(
     + stroke("M 10,150 L 190,150", thickness=6, StrokeDashArray="0 0")
     + stroke("M 10,170 h 60 v 20 h -60 z", thickness=4, StrokeDashArray="2 2")
     + stroke("M 110,170 h 60 v 20 h -60 z", thickness=4, StrokeDashArray="0 3", StrokeDashCap="Round"))
+
+CASES["stroke-dash-caps"] = page(
+    # The first dash starts with the start cap, the last ends with the end cap (wherever the
+    # pattern puts it), every other dash end takes the dash cap.
+    stroke("M 20,20 L 180,20", thickness=10, StrokeDashArray="2 1", StrokeDashCap="Round")
+    + stroke("M 20,50 L 180,50", thickness=10, StrokeDashArray="2 1", StrokeDashCap="Round",
+             StrokeStartLineCap="Square", StrokeEndLineCap="Triangle")
+    + stroke("M 20,80 L 180,80", thickness=10, StrokeDashArray="2 1", StrokeDashCap="Flat",
+             StrokeStartLineCap="Round", StrokeEndLineCap="Round")
+    + stroke("M 20,110 L 100,110 L 180,140", thickness=10, StrokeDashArray="3 1",
+             StrokeDashCap="Triangle")
+    + stroke("M 20,170 h 60 v 20 h -60 z", thickness=6, StrokeDashArray="2 1", StrokeDashCap="Round")
+    + stroke("M 120,170 L 170,170", thickness=10, StrokeDashArray="0 2", StrokeDashCap="Round",
+             StrokeStartLineCap="Round", StrokeEndLineCap="Round"))
 
 CASES["stroke-zero"] = page(
     # Zero-length figures: round and square caps give dots; flat caps nothing. Thickness 0 and
@@ -480,10 +494,30 @@ def run(*args):
     return subprocess.run([str(a) for a in args], capture_output=True, text=True)
 
 
-def compare(printer, checker, work, dpi="96"):
+# Where mutool draws a case otherwise than the converter, and why the converter keeps its way.
+MUTOOL_DIFFERS = {
+    "syntax-numbers": "it reads no number signed with + right after another",
+    "syntax-repeats": "it takes pairs after a move as more moves (WPF draws lines to them)",
+    "syntax-relative-after-close": "pairs after a relative move, as above",
+    "stroke-zero": "it draws zero-thickness strokes as hairlines and dots closed empty figures",
+    "colours": "it paints a colour with blanks around it black, sc# beyond 0..1 unclamped",
+    "linear-options": "it interpolates ScRgbLinearInterpolation in sRGB, leaves out a gradient "
+                      "whose start is its end and stripes a vector too short to repeat",
+    "radial-edge": "it leaves out a radial gradient's opacity",
+    "resources": "it paints a fill whose resource is missing black",
+    "resources-remote": "it ignores a dictionary after a remote one",
+    "edge-mode": "it anti-aliases aliased canvases",
+    "malformed-values": "it paints unreadable colours black and reads unreadable numbers as 0",
+    "segments-more": "it reads a trailing lone coordinate of a point list",
+}
+
+
+def compare(printer, checker, work, dpi="96", names=None, references=("mutool", "xpstopng")):
+    """The percentage of differing pixels of each case's page from each reference (None when
+    the sizes differ), the pictures kept in WORK as kx-, mu- and gx-NAME.png."""
     work = pathlib.Path(work)
     work.mkdir(parents=True, exist_ok=True)
-    names = list(CASES)
+    names = names or list(CASES)
     results = {n: {} for n in names}
     # Pages of one size at a time, on media of that size.
     sizes = {}
@@ -495,8 +529,10 @@ def compare(printer, checker, work, dpi="96"):
         make(doc, group)
         ref = work / f"ref{w}x{h}"
         ref.mkdir(exist_ok=True)
-        run("mutool", "draw", "-r", dpi, "-o", ref / "mu%d.png", doc)
-        run("xpstopng", "-r", dpi, doc, ref / "gx")
+        if "mutool" in references:
+            run("mutool", "draw", "-r", dpi, "-o", ref / "mu%d.png", doc)
+        if "xpstopng" in references:
+            run("xpstopng", "-r", dpi, doc, ref / "gx")
         px_w = int(float(w) * int(dpi) / 96)
         px_h = int(float(h) * int(dpi) / 96)
         media = f"{round((px_w + 0.5) * 25400 / int(dpi))},{round((px_h + 0.5) * 25400 / int(dpi))}"
@@ -512,14 +548,23 @@ def compare(printer, checker, work, dpi="96"):
                 if file.exists():
                     file.replace(work / f"{tag}-{name}.png")
         for tag, prefix in (("mutool", "mu"), ("xpstopng", "gx")):
+            if tag not in references:
+                continue
             pngs = [work / f"{prefix}-{n}.png" for n in group]
             out = run(checker, "compare", pwg, *pngs).stdout
             for m in re.finditer(r"page (\d+): size (\S+) reference (\S+) differing ([\d.]+)%", out):
                 results[group[int(m[1]) - 1]][tag] = float(m[4]) if m[2] == m[3] else None
-    for name in names:
-        r = results[name]
-        print(f"{name:30} mutool {r.get('mutool')!s:8} xpstopng {r.get('xpstopng')!s:8}")
     return results
+
+
+def check_against_mutool(printer, checker, work, check, limit=0.5):
+    """Every case mutool draws as meant, within anti-aliasing of mutool's picture."""
+    names = [n for n in CASES if n not in MUTOOL_DIFFERS]
+    results = compare(printer, checker, work, names=names, references=("mutool",))
+    for name in names:
+        differing = results[name].get("mutool")
+        check(differing is not None and differing < limit,
+              f"conformance page {name}: {differing}% differ from mutool")
 
 
 def main():
@@ -529,7 +574,9 @@ def main():
     elif args == ["names"]:
         print("\n".join(CASES))
     elif len(args) in (4, 5) and args[0] == "compare":
-        compare(*args[1:])
+        for name, r in compare(*args[1:]).items():
+            note = f"  (mutool: {MUTOOL_DIFFERS[name]})" if name in MUTOOL_DIFFERS else ""
+            print(f"{name:30} mutool {r.get('mutool')!s:8} xpstopng {r.get('xpstopng')!s:8}{note}")
     else:
         sys.exit(__doc__)
 
