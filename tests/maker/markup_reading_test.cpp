@@ -76,6 +76,10 @@ const std::string kTriangleDashes =
     "<Path Data=\"M 20,48 L 76,48\" Stroke=\"#FF000000\" StrokeThickness=\"8\""
     " StrokeDashArray=\"2 1\" StrokeDashCap=\"Triangle\"/>";
 
+const std::string kSharpCorner =
+    "<Path Data=\"M 0,40 L 80,48 L 0,56\" Stroke=\"#FF000000\" StrokeThickness=\"8\""
+    " StrokeMiterLimit=\"2\"/>";
+
 TEST(MarkupReading, PixelsWhereTheReferenceRenderersPutThem) {
   const PixelCase cases[] = {
       // The fill rule of figure text: FillRule, unless the text starts with F0 or F1.
@@ -122,6 +126,10 @@ TEST(MarkupReading, PixelsWhereTheReferenceRenderersPutThem) {
       {"end cap after the last dash", kRoundDashes, 78, 48, 0xFFFFFF},
       {"triangle dash caps", kTriangleDashes, 38, 47, 0x000000},
       {"beside a triangle's tip", kTriangleDashes, 39, 45, 0xFFFFFF},
+      // A miter over its limit is cut at the limit times half the thickness from the corner
+      // (x 88 here), not bevelled (at x 80.4).
+      {"miter cut at the limit", kSharpCorner, 86, 48, 0x000000},
+      {"beyond the cut", kSharpCorner, 89, 48, 0xFFFFFF},
   };
   for (const PixelCase& c : cases) {
     const std::vector<uint32_t> pixels = Render(c.body);

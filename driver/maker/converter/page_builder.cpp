@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "clipped_miters.h"
 #include "color.h"
 #include "dashed_stroke.h"
 #include "glyph_run.h"
@@ -652,22 +653,42 @@ void PageBuilder::EmitShape(Frame& element, Frame& parent, BrushPtr fill, BrushP
   op.box = BoxOf(device, list_.page);
   if (op.box.x1 <= op.box.x0) return;
   parent.content.Add(device);
-  if (op.stroke && EmitOwnDashes(element, op)) return;
+  if (op.stroke && EmitStrokePieces(element, op)) return;
   list_.ops.push_back(std::move(op));
 }
 
-bool PageBuilder::EmitOwnDashes(const Frame& element, DrawOp& op) {
+bool PageBuilder::EmitStrokePieces(const Frame& element, DrawOp& op) {
   const StrokeStyle& style = *op.strokeStyle;
   const LineCap dashCap = CapOf(element.Get(Attr::kStrokeDashCap));
-  if (style.dashes.empty() ||
-      (dashCap != LineCap::kTriangle && style.startCap == dashCap && style.endCap == dashCap))
-    return false;
+  const bool ownCaps =
+      !style.dashes.empty() &&
+      (dashCap == LineCap::kTriangle || style.startCap != dashCap || style.endCap != dashCap);
+  const bool miters = style.join == CAIRO_LINE_JOIN_MITER && op.geometry->plain;
+  if (!ownCaps && !miters) return false;
+  // The stroked figures: the dashes cut here (flat within a tenth of a pixel; a dash of no
+  // length gets a hundredth of the thickness, so that its caps have a direction), or the
+  // geometry as it is.
   DashedFigures dashed;
-  // Flat within a tenth of a pixel; a dash of no length gets a hundredth of the thickness, so
-  // that its caps have a direction.
-  if (!DashFigures(*op.geometry, style.dashes, style.dashOffset, 0.1 / op.ctm.MaxScale(),
-                   dashCap == LineCap::kFlat ? 0 : style.thickness / 100, &dashed))
-    return false;
+  const bool cut =
+      !style.dashes.empty() &&
+      DashFigures(*op.geometry, style.dashes, style.dashOffset, 0.1 / op.ctm.MaxScale(),
+                  dashCap == LineCap::kFlat ? 0 : style.thickness / 100, &dashed);
+  if (ownCaps && !cut) return false;
+  auto clipped = std::make_shared<Geometry>();
+  clipped->fillRule = FillRule::kNonZero;
+  bool anyMiter = false;
+  if (miters) {
+    const bool opaque = op.stroke->IsSolid() && op.stroke->color().a >= 1;
+    if (cut) {
+      for (const Geometry& g : dashed.byEnds)
+        anyMiter |= AddClippedMiters(g, style.thickness, style.miterLimit, opaque, clipped.get());
+    } else if (style.dashes.empty()) {
+      anyMiter =
+          AddClippedMiters(*op.geometry, style.thickness, style.miterLimit, opaque, clipped.get());
+    }
+  }
+  if (!ownCaps && !anyMiter) return false;
+
   // Pieces of one translucent or masked path are faded and masked together.
   const bool grouped = op.opacity < 1 || op.mask;
   const std::size_t begin = list_.ops.size();
@@ -685,14 +706,15 @@ bool PageBuilder::EmitOwnDashes(const Frame& element, DrawOp& op) {
     piece.mask = nullptr;
     piece.clip = nullptr;
   }
-  if (piece.fill) {
+  if (piece.fill && cut) {
     DrawOp fill = piece;
     fill.stroke = nullptr;
     fill.strokeStyle = nullptr;
     list_.ops.push_back(std::move(fill));
   }
+  if (!cut) list_.ops.push_back(piece);  // the whole path, its miters bevelled
   piece.fill = nullptr;
-  for (int ends = 0; ends < 4; ++ends) {
+  for (int ends = 0; cut && ends < 4; ++ends) {
     if (dashed.byEnds[ends].Empty()) continue;
     auto caps = std::make_shared<StrokeStyle>(style);
     caps->dashes.clear();
@@ -705,6 +727,14 @@ bool PageBuilder::EmitOwnDashes(const Frame& element, DrawOp& op) {
     stroke.geometry = std::make_shared<const Geometry>(std::move(dashed.byEnds[ends]));
     stroke.strokeStyle = std::move(caps);
     list_.ops.push_back(std::move(stroke));
+  }
+  if (anyMiter) {  // the cut miters, filled with the stroke's brush
+    DrawOp fill = piece;
+    fill.fill = op.stroke;
+    fill.stroke = nullptr;
+    fill.strokeStyle = nullptr;
+    fill.geometry = std::move(clipped);
+    list_.ops.push_back(std::move(fill));
   }
   if (grouped) {
     list_.ops[begin].end = static_cast<uint32_t>(list_.ops.size());

@@ -132,9 +132,10 @@ class PageBuilder {
   void EmitGlyphs(Frame& glyphs, Frame& parent);
   void EmitShape(Frame& element, Frame& parent, BrushPtr fill, BrushPtr stroke,
                  GeometryPtr geometry);
-  // A dashed stroke whose figure ends take other caps than its dashes: the dashes as figures,
-  // stroked in groups by their caps. False when it is left to cairo's dashing.
-  bool EmitOwnDashes(const Frame& element, DrawOp& op);
+  // A stroke cairo cannot draw alone: dashes whose figure ends take other caps than the dashes
+  // (the dashes as figures, stroked in groups by their caps), miters over the limit (cut there,
+  // not bevelled). False when the one operation serves.
+  bool EmitStrokePieces(const Frame& element, DrawOp& op);
   void CloseCanvas(Frame& canvas, Frame* parent);
   void Deliver(Frame& frame, std::size_t index, Value value);
 
