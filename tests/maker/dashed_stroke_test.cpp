@@ -152,6 +152,9 @@ TEST(DashFigures, LeftToCairo) {
   EXPECT_FALSE(
       DashFigures(Figure("M 0,0 L 1000000,0"), std::vector<double>{1, 1}, 0, 0.1, 0, &out));
   EXPECT_FALSE(DashFigures(Figure("M 0,0 L 10,0"), std::vector<double>{0, 0}, 0, 0.1, 0, &out));
+  // Dashes too short to get anywhere along the figure in doubles (and dropped, as flat dots).
+  EXPECT_FALSE(
+      DashFigures(Figure("M 0,0 L 1000,0"), std::vector<double>{1e-300, 1e-300}, 0, 0.1, 0, &out));
   EXPECT_FALSE(DashFigures(Figure("M 0,0 L 10,0"), std::vector<double>{1}, 0, 0.1, 0, &out));
 }
 

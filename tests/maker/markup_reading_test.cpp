@@ -99,6 +99,9 @@ TEST(MarkupReading, PixelsWhereTheReferenceRenderersPutThem) {
       {"radii 0", RadialBox("RadiusX=\"0\" RadiusY=\"0\" SpreadMethod=\"Reflect\""), 5, 90,
        0x0000FF},
       {"radius unreadable", RadialBox("RadiusX=\"wide\" RadiusY=\"30\""), 48, 48, 0x0000FF},
+      // Flattened beyond what a double holds: drawn so, not refused by cairo with the page.
+      {"radii 1e300 by 1e-300", RadialBox("RadiusX=\"1e300\" RadiusY=\"1e-300\""), 48, 48,
+       0x0000FF},
       // An OpacityMask attribute takes a resource, not a colour: a colour there masks nothing.
       {"colour as mask",
        "<Path Data=\"M 0,0 h 96 v 96 h -96 z\" Fill=\"#FF00FF00\" OpacityMask=\"#00000000\"/>", 48,

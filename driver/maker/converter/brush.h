@@ -80,6 +80,7 @@ class Brush {
   Brush() = default;
   cairo_pattern_t* MakePattern() const;
   cairo_pattern_t* MakeTilePattern() const;
+  Matrix GradientMatrix() const;
   Matrix SourceToElement() const;
 
   Kind kind_ = Kind::kUnsupported;

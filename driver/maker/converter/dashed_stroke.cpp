@@ -63,6 +63,8 @@ class Dasher {
       direction = {(b.x - a.x) / length, (b.y - a.y) / length};
       double t = 0;
       while (left < length - t) {
+        // Dashes too short to move along a long figure in doubles make no progress: given up.
+        if (++steps_ > 4 * kMaxDashes) return false;
         t += left;
         const Point p = Lerp(a, b, t / length);
         if (on) {
@@ -140,6 +142,7 @@ class Dasher {
   double offset_, dotLength_;
   DashedFigures* out_;
   std::size_t count_ = 0;
+  std::size_t steps_ = 0;
   bool closed_ = false;
   bool holding_ = false;
   std::vector<Point> held_;
