@@ -640,7 +640,10 @@ void PageBuilder::EmitShape(Frame& element, Frame& parent, BrushPtr fill, BrushP
     op.stroke = std::move(stroke);
     double reach = op.strokeStyle->thickness / 2;
     if (op.strokeStyle->join == CAIRO_LINE_JOIN_MITER) reach *= op.strokeStyle->miterLimit;
-    if (op.strokeStyle->cap == CAIRO_LINE_CAP_SQUARE || op.strokeStyle->capShapes) reach *= 1.5;
+    // Square and triangle caps reach past half the thickness (dashes may take them too).
+    if (op.strokeStyle->cap == CAIRO_LINE_CAP_SQUARE || op.strokeStyle->capShapes ||
+        !op.strokeStyle->dashes.empty())
+      reach *= 1.5;
     local = local.Expanded(reach);
   }
   Rect device = ctm.Apply(local);
@@ -663,8 +666,14 @@ bool PageBuilder::EmitStrokePieces(const Frame& element, DrawOp& op) {
   const bool ownCaps =
       !style.dashes.empty() &&
       (dashCap == LineCap::kTriangle || style.startCap != dashCap || style.endCap != dashCap);
-  const bool miters = style.join == CAIRO_LINE_JOIN_MITER && op.geometry->plain;
-  if (!ownCaps && !miters) return false;
+  // Joins over the miter limit: none in the whole geometry, none in its dashes.
+  const bool opaque = op.stroke->IsSolid() && op.stroke->color().a >= 1;
+  auto clipped = std::make_shared<Geometry>();
+  clipped->fillRule = FillRule::kNonZero;
+  bool anyMiter =
+      style.join == CAIRO_LINE_JOIN_MITER &&
+      AddClippedMiters(*op.geometry, style.thickness, style.miterLimit, opaque, clipped.get());
+  if (!ownCaps && !anyMiter) return false;
   // The stroked figures: the dashes cut here (flat within a tenth of a pixel; a dash of no
   // length gets a hundredth of the thickness, so that its caps have a direction), or the
   // geometry as it is.
@@ -674,18 +683,13 @@ bool PageBuilder::EmitStrokePieces(const Frame& element, DrawOp& op) {
       DashFigures(*op.geometry, style.dashes, style.dashOffset, 0.1 / op.ctm.MaxScale(),
                   dashCap == LineCap::kFlat ? 0 : style.thickness / 100, &dashed);
   if (ownCaps && !cut) return false;
-  auto clipped = std::make_shared<Geometry>();
-  clipped->fillRule = FillRule::kNonZero;
-  bool anyMiter = false;
-  if (miters) {
-    const bool opaque = op.stroke->IsSolid() && op.stroke->color().a >= 1;
-    if (cut) {
-      for (const Geometry& g : dashed.byEnds)
-        anyMiter |= AddClippedMiters(g, style.thickness, style.miterLimit, opaque, clipped.get());
-    } else if (style.dashes.empty()) {
-      anyMiter =
-          AddClippedMiters(*op.geometry, style.thickness, style.miterLimit, opaque, clipped.get());
-    }
+  if (anyMiter && !style.dashes.empty()) {  // the joins the dashes keep
+    *clipped = Geometry{};
+    clipped->fillRule = FillRule::kNonZero;
+    anyMiter = false;
+    for (const Geometry& g : dashed.byEnds)
+      anyMiter |=
+          cut && AddClippedMiters(g, style.thickness, style.miterLimit, opaque, clipped.get());
   }
   if (!ownCaps && !anyMiter) return false;
 
