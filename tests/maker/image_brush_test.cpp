@@ -196,15 +196,7 @@ Picture Draw(FakeImages* images, const std::string& body, int width = 96, int he
   EXPECT_TRUE(FeedMarkup(page, Page(body, size))) << page.error();
   Picture picture;
   picture.width = width, picture.height = height;
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-  cairo_t* cr = cairo_create(surface);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_paint(cr);
-  RenderBand(page.list(), cr, 0, height);
-  cairo_destroy(cr);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) picture.pixels.push_back(PixelOf(surface, x, y) & 0xFFFFFF);
-  cairo_surface_destroy(surface);
+  picture.pixels = test::RenderPixels(page.list(), width, height);
   return picture;
 }
 

@@ -25,20 +25,7 @@ std::vector<uint32_t> Render(const std::string& body) {
   device.resolutionX = device.resolutionY = 96;
   PageBuilder page(device);
   EXPECT_TRUE(FeedMarkup(page, Page(body))) << page.error();
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSide, kSide);
-  cairo_t* cr = cairo_create(surface);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_paint(cr);
-  RenderBand(page.list(), cr, 0, kSide);
-  cairo_destroy(cr);
-  cairo_surface_flush(surface);
-  const auto* data = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface));
-  const int stride = cairo_image_surface_get_stride(surface) / 4;
-  std::vector<uint32_t> pixels;
-  for (int y = 0; y < kSide; ++y)
-    for (int x = 0; x < kSide; ++x) pixels.push_back(data[y * stride + x] & 0xFFFFFF);
-  cairo_surface_destroy(surface);
-  return pixels;
+  return test::RenderPixels(page.list(), kSide, kSide);
 }
 
 struct PixelCase {
