@@ -70,6 +70,29 @@ TEST(AbbreviatedGeometry, FillRuleOnlyFromTheLeadingPrefix) {
   EXPECT_EQ(nonZero.fillRule, FillRule::kNonZero);
 }
 
+TEST(AbbreviatedGeometry, FillRulePrefixWithOrWithoutBlanks) {
+  struct Case {
+    const char* data;
+    FillRule rule;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"F 1 M 0,0 L 1,1", FillRule::kNonZero, "M0,0 L1,1 "},  // as Office writes it
+      {"F\t0 M 0,0 L 1,1", FillRule::kEvenOdd, "M0,0 L1,1 "},
+      {"F1M0,0L1,1", FillRule::kNonZero, "M0,0 L1,1 "},
+  };
+  for (const Case& c : cases) {
+    Geometry g;
+    g.fillRule = c.rule == FillRule::kNonZero ? FillRule::kEvenOdd : FillRule::kNonZero;
+    EXPECT_TRUE(ParseAbbreviatedGeometry(c.data, &g)) << c.data;
+    EXPECT_EQ(g.fillRule, c.rule) << c.data;
+    EXPECT_EQ(Describe(g), c.expected) << c.data;
+  }
+  Geometry bad;
+  EXPECT_FALSE(ParseAbbreviatedGeometry("F 2 M 0,0 L 1,1", &bad));
+  EXPECT_TRUE(bad.Empty());
+}
+
 TEST(AbbreviatedGeometry, ArcsEndExactlyAndBulgeTheRightWay) {
   // A half circle of radius 50 from (0,0) to (100,0): clockwise on a y-down page bulges up
   // (negative y), counter-clockwise bulges down.

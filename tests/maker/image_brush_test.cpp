@@ -200,15 +200,7 @@ Picture Draw(FakeImages* images, const std::string& body, int width = 96, int he
   picture.ops = page.list().ops.size();
   width = width * dpi / 96, height = height * dpi / 96;
   picture.width = width, picture.height = height;
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-  cairo_t* cr = cairo_create(surface);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_paint(cr);
-  RenderBand(page.list(), cr, 0, height);
-  cairo_destroy(cr);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) picture.pixels.push_back(PixelOf(surface, x, y) & 0xFFFFFF);
-  cairo_surface_destroy(surface);
+  picture.pixels = test::RenderPixels(page.list(), width, height);
   return picture;
 }
 
@@ -516,6 +508,7 @@ TEST(VisualBrush, OneTileFillTakesTheElementsOpacityClipAndMask) {
     std::string attributes;
     std::string brushAttributes;
     std::vector<Sample> samples;
+    std::string properties = "";
   };
   const Case cases[] = {
       {"as it is", "", "", {{20, 20, kRed}, {60, 20, kBlue}, {20, 60, kPaper}}},
@@ -524,13 +517,17 @@ TEST(VisualBrush, OneTileFillTakesTheElementsOpacityClipAndMask) {
        "",
        {{20, 20, 0xFF8080}, {2, 20, 0x808080}}},
       {"clipped", "Clip=\"M 0,0 H 30 V 96 H 0 Z\"", "", {{20, 20, kRed}, {60, 20, kPaper}}},
-      {"masked", "OpacityMask=\"#80000000\"", "", {{20, 20, 0xFF8080}, {60, 20, 0x8080FF}}},
+      {"masked",
+       "",
+       "",
+       {{20, 20, 0xFF8080}, {60, 20, 0x8080FF}},
+       "<Path.OpacityMask><SolidColorBrush Color=\"#80000000\"/></Path.OpacityMask>"},
       {"the brush's opacity", "", " Opacity=\"0.5\"", {{20, 20, 0xFF8080}, {60, 20, 0x8080FF}}},
   };
   for (const Case& c : cases) {
     const Picture p =
-        Draw(nullptr, "<Path Data=\"M 0,0 H 80 V 80 H 0 Z\" " + c.attributes +
-                          "><Path.Fill><VisualBrush Viewbox=\"0,0,20,10\" Viewport=\"0,0,80,40\"" +
+        Draw(nullptr, "<Path Data=\"M 0,0 H 80 V 80 H 0 Z\" " + c.attributes + ">" + c.properties +
+                          "<Path.Fill><VisualBrush Viewbox=\"0,0,20,10\" Viewport=\"0,0,80,40\"" +
                           c.brushAttributes + "><VisualBrush.Visual>" + kTwoSquares +
                           "</VisualBrush.Visual></VisualBrush></Path.Fill></Path>");
     for (const Sample& s : c.samples)

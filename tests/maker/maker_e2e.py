@@ -236,6 +236,10 @@ def main():
     result = compare(check_tool, work / "brushes.pwg", mutool_pngs(work / "twin.xps", work / "mu-b"))
     worst = max((d for _, _, _, d in result), default=100.0)
     check(len(result) == 1 and worst < MUTOOL_LIMIT, f"brushes: {worst}% differ from mutool")
+    # Small pages of each markup feature but text and tile brushes, against mutool where it
+    # draws them as meant.
+    from xps_conformance import check_against_mutool
+    check_against_mutool(printer, check_tool, work / "conformance", check)
 
     print(f"{len(failures) == 0 and 'passed' or 'failed'}: {len(failures)} failures")
     return 1 if failures else 0

@@ -3,7 +3,9 @@
 // end when nothing but attributes came in between).
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "page_builder.h"
 
@@ -14,5 +16,8 @@ bool FeedMarkup(PageBuilder& builder, const std::string& xml);
 
 // A page of the given body, 96 × 96 units, with the usual namespaces.
 std::string Page(const std::string& body, const std::string& size = "Width=\"96\" Height=\"96\"");
+
+// The list rendered at its device size on white paper, row by row, as 0xRRGGBB.
+std::vector<uint32_t> RenderPixels(const DisplayList& list, int width, int height);
 
 }  // namespace kx::maker::test

@@ -177,6 +177,7 @@ TEST(PageBuilder, StrokeStyleFromThePathsAttributes) {
   ASSERT_TRUE(FeedMarkup(
       b, Page("<Path Data=\"M 0,0 L 50,0\" Stroke=\"#FF000000\" StrokeThickness=\"4\""
               " StrokeDashArray=\"2 1 3\" StrokeDashOffset=\"-1\" StrokeDashCap=\"Round\""
+              " StrokeStartLineCap=\"Round\" StrokeEndLineCap=\"Round\""
               " StrokeLineJoin=\"Bevel\" StrokeMiterLimit=\"0.5\"/>"
               "<Path Data=\"M 0,10 L 50,10\" Stroke=\"#FF000000\" StrokeDashArray=\"0 0\""
               " StrokeStartLineCap=\"Square\"/>")));

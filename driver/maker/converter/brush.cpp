@@ -52,6 +52,13 @@ void AddStops(cairo_pattern_t* pattern, const std::vector<GradientStop>& stops, 
   }
 }
 
+// cairo refuses a pattern whose matrix it cannot invert, and with it the whole drawing.
+bool UsablePatternMatrix(const Matrix& m) {
+  cairo_matrix_t inverse = m.ToCairo();
+  return cairo_matrix_invert(&inverse) == CAIRO_STATUS_SUCCESS &&
+         std::isfinite(inverse.xx + inverse.yx + inverse.xy + inverse.yy + inverse.x0 + inverse.y0);
+}
+
 cairo_extend_t ExtendOf(Spread spread) {
   switch (spread) {
     case Spread::kReflect:
@@ -185,8 +192,14 @@ std::shared_ptr<Brush> Brush::Radial(Point center, Point origin, double radiusX,
                                      std::vector<GradientStop> stops, Spread spread, bool scRgb,
                                      double opacity, const Matrix& transform) {
   std::shared_ptr<Brush> b(new Brush);
-  b->kind_ = Kind::kRadial;
   b->stops_ = NormaliseStops(std::move(stops));
+  // An ellipse without area (or flattened beyond what a double holds) has every point beyond
+  // it: the colour of offset 1 everywhere.
+  const double squeeze = std::fabs(radiusX) / std::fabs(radiusY);
+  if (!b->stops_.empty() && (!(std::fabs(radiusX) > 0) || !(std::fabs(radiusY) > 0) ||
+                             !(squeeze > 1e-9 && squeeze < 1e9)))
+    return Solid(b->stops_.back().color, opacity);
+  b->kind_ = Kind::kRadial;
   b->start_ = center, b->end_ = origin;
   b->radiusX_ = std::fabs(radiusX), b->radiusY_ = std::fabs(radiusY);
   const bool tiny = b->radiusX_ < 0.1 || b->radiusY_ < 0.1;
@@ -206,10 +219,9 @@ bool Brush::PaintsNothing() const {
     case Kind::kSolid:
       return color_.a <= 0;
     case Kind::kLinear:
-      return stops_.empty() || opacity_ <= 0 || !transform_.IsInvertible();
     case Kind::kRadial:
-      return stops_.empty() || opacity_ <= 0 || !transform_.IsInvertible() || radiusX_ <= 0 ||
-             radiusY_ <= 0;
+      return stops_.empty() || opacity_ <= 0 || !transform_.IsInvertible() ||
+             !UsablePatternMatrix(GradientMatrix());
     case Kind::kTile:
       return (!tile_.surface && !tile_.visual) || opacity_ <= 0 || !transform_.IsInvertible() ||
              TooThin(tile_.viewbox) || (!tile_.viewportRelative && TooThin(tile_.viewport)) ||
@@ -228,24 +240,28 @@ cairo_pattern_t* Brush::SolidWithAlpha(double alpha) const {
   return cairo_pattern_create_rgba(color_.r, color_.g, color_.b, color_.a * alpha);
 }
 
+// Element space to the gradient's own: brush space, for a radial gradient squeezed by
+// RadiusX / RadiusY along y, where its ellipse is a circle.
+Matrix Brush::GradientMatrix() const {
+  const Matrix toBrush = transform_.Inverse();
+  return kind_ == Kind::kRadial ? Then(toBrush, Matrix::Scale(1, radiusX_ / radiusY_)) : toBrush;
+}
+
 cairo_pattern_t* Brush::MakePattern() const {
   if (kind_ == Kind::kSolid)
     return cairo_pattern_create_rgba(color_.r, color_.g, color_.b, color_.a);
   if (kind_ == Kind::kTile) return MakeTilePattern();
   cairo_pattern_t* pattern = nullptr;
-  Matrix toPattern = transform_.Inverse();  // element space to brush space
   if (kind_ == Kind::kLinear) {
     pattern = cairo_pattern_create_linear(start_.x, start_.y, end_.x, end_.y);
   } else {
-    // An ellipse is a circle in a space squeezed by RadiusX / RadiusY along y.
     const double squeeze = radiusX_ / radiusY_;
     pattern = cairo_pattern_create_radial(end_.x, end_.y * squeeze, 0, start_.x, start_.y * squeeze,
                                           radiusX_);
-    toPattern = Then(toPattern, Matrix::Scale(1, squeeze));
   }
   AddStops(pattern, stops_, scRgb_, opacity_);
   cairo_pattern_set_extend(pattern, ExtendOf(spread_));
-  const cairo_matrix_t m = toPattern.ToCairo();
+  const cairo_matrix_t m = GradientMatrix().ToCairo();
   cairo_pattern_set_matrix(pattern, &m);
   return pattern;
 }

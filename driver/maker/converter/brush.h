@@ -93,6 +93,7 @@ class Brush {
   cairo_pattern_t* MakePattern() const;
   cairo_pattern_t* MakeTilePattern() const;
   std::shared_ptr<Brush> Copy() const;  // without the pattern
+  Matrix GradientMatrix() const;
 
   Kind kind_ = Kind::kUnsupported;
   Rgba color_;

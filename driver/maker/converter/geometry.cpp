@@ -290,9 +290,13 @@ bool ReadFlag(std::string_view* text, bool* flag) {
 bool ParseAbbreviatedGeometry(std::string_view text, Geometry* geometry) {
   GeometryBuilder b(geometry);
   text = TrimBlanks(text);
-  if (text.size() >= 2 && text[0] == 'F' && (text[1] == '0' || text[1] == '1')) {
-    geometry->fillRule = text[1] == '1' ? FillRule::kNonZero : FillRule::kEvenOdd;
-    text.remove_prefix(2);
+  if (!text.empty() && text[0] == 'F') {
+    // Office writes "F 1": blanks may stand between the letter and the rule.
+    const std::string_view rule = TrimBlanks(text.substr(1));
+    if (!rule.empty() && (rule[0] == '0' || rule[0] == '1')) {
+      geometry->fillRule = rule[0] == '1' ? FillRule::kNonZero : FillRule::kEvenOdd;
+      text = rule.substr(1);
+    }
   }
   char command = 0;
   while (true) {

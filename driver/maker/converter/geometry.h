@@ -94,7 +94,7 @@ class GeometryBuilder {
 };
 
 // The abbreviated syntax of Data, Clip and Figures values. A leading F0/F1 sets the fill rule
-// (EvenOdd without it). Reading stops at the first token that does not fit; what was read before
+// (left as it is without one: EvenOdd in a new Geometry). Reading stops at the first token that does not fit; what was read before
 // is kept (false is returned then).
 bool ParseAbbreviatedGeometry(std::string_view text, Geometry* geometry);
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "clipped_miters.h"
 #include "color.h"
+#include "dashed_stroke.h"
 #include "glyph_run.h"
 #include "markup_numbers.h"
 
@@ -200,6 +202,9 @@ bool PageBuilder::Attribute(std::string_view name, std::string_view value) {
   const Attr a = AttrOf(name.find('.') != std::string_view::npos ? name : LocalName(name));
   // GradientStops and Resources come only as property elements; Visual also as a reference.
   if (a == Attr::kNone || a == Attr::kGradientStops || a == Attr::kResources) return true;
+  // An OpacityMask attribute is a resource reference: a colour there is no mask.
+  std::string_view key;
+  if (a == Attr::kOpacityMask && !ResourceKey(value, &key)) return true;
   f.attrs[static_cast<int>(a)].assign(value);
   f.attrMask |= uint64_t{1} << static_cast<int>(a);
   return true;
@@ -452,10 +457,11 @@ void PageBuilder::AddSegment(const Frame& segment, Frame& figure) const {
 
 GeometryPtr PageBuilder::MakePathGeometry(Frame& f) const {
   auto geometry = std::make_shared<Geometry>();
-  if (f.Has(Attr::kFigures)) ParseAbbreviatedGeometry(f.Get(Attr::kFigures), geometry.get());
-  if (f.geometry) geometry->Append(*f.geometry);
   geometry->fillRule =
       f.Get(Attr::kFillRule) == "NonZero" ? FillRule::kNonZero : FillRule::kEvenOdd;
+  // A leading F0/F1 in Figures overrides FillRule, as the reference renderers read it.
+  if (f.Has(Attr::kFigures)) ParseAbbreviatedGeometry(f.Get(Attr::kFigures), geometry.get());
+  if (f.geometry) geometry->Append(*f.geometry);
   if (f.Has(Attr::kTransform) || f.Prop(Attr::kTransform))
     geometry->Transform(MatrixOf(f, Attr::kTransform));
   return geometry;
@@ -464,7 +470,7 @@ GeometryPtr PageBuilder::MakePathGeometry(Frame& f) const {
 std::shared_ptr<const StrokeStyle> PageBuilder::StrokeOf(const Frame& path,
                                                          const Geometry& geometry) const {
   auto style = std::make_shared<StrokeStyle>();
-  style->thickness = std::fabs(NumberOf(path, Attr::kStrokeThickness, 1));
+  style->thickness = std::max(0.0, NumberOf(path, Attr::kStrokeThickness, 1));
   style->join = JoinOf(path.Get(Attr::kStrokeLineJoin));
   style->miterLimit = std::max(1.0, NumberOf(path, Attr::kStrokeMiterLimit, 10));
   if (path.Has(Attr::kStrokeDashArray)) {
@@ -624,10 +630,13 @@ DrawOp* PageBuilder::EmitShape(Frame& element, Frame& parent, BrushPtr fill, Bru
   if (!ctm.IsInvertible()) return nullptr;
   const double opacity = std::clamp(NumberOf(element, Attr::kOpacity, 1), 0.0, 1.0);
   if (opacity <= 0) return nullptr;
+  if (!geometry || geometry->Empty()) return nullptr;
   if (fill && fill->PaintsNothing()) fill = nullptr;
   if (stroke && stroke->PaintsNothing()) stroke = nullptr;
+  // A stroke no wider than 0 (or negative) draws nothing.
+  std::shared_ptr<const StrokeStyle> style = stroke ? StrokeOf(element, *geometry) : nullptr;
+  if (style && style->thickness <= 0) stroke = nullptr;
   if (!fill && !stroke) return nullptr;
-  if (!geometry || geometry->Empty()) return nullptr;
   const Rect bounds = geometry->Bounds();
 
   DrawOp op;
@@ -637,11 +646,14 @@ DrawOp* PageBuilder::EmitShape(Frame& element, Frame& parent, BrushPtr fill, Bru
   op.geometry = std::move(geometry);
   Rect local = bounds;
   if (stroke) {
-    op.strokeStyle = StrokeOf(element, *op.geometry);
+    op.strokeStyle = std::move(style);
     op.stroke = std::move(stroke);  // placed below
     double reach = op.strokeStyle->thickness / 2;
     if (op.strokeStyle->join == CAIRO_LINE_JOIN_MITER) reach *= op.strokeStyle->miterLimit;
-    if (op.strokeStyle->cap == CAIRO_LINE_CAP_SQUARE || op.strokeStyle->capShapes) reach *= 1.5;
+    // Square and triangle caps reach past half the thickness (dashes may take them too).
+    if (op.strokeStyle->cap == CAIRO_LINE_CAP_SQUARE || op.strokeStyle->capShapes ||
+        !op.strokeStyle->dashes.empty())
+      reach *= 1.5;
     local = local.Expanded(reach);
   }
   // What the element paints, strokes to half their thickness (not their miters' reach).
@@ -664,7 +676,95 @@ DrawOp* PageBuilder::EmitShape(Frame& element, Frame& parent, BrushPtr fill, Bru
     return nullptr;
   }
   op.fill = Placed(std::move(fill), bounds, ctm);
+  if (op.stroke && EmitStrokePieces(element, op)) return nullptr;
   return &list_.ops.emplace_back(std::move(op));
+}
+
+bool PageBuilder::EmitStrokePieces(const Frame& element, DrawOp& op) {
+  const StrokeStyle& style = *op.strokeStyle;
+  const LineCap dashCap = CapOf(element.Get(Attr::kStrokeDashCap));
+  const bool ownCaps =
+      !style.dashes.empty() &&
+      (dashCap == LineCap::kTriangle || style.startCap != dashCap || style.endCap != dashCap);
+  // Joins over the miter limit: none in the whole geometry, none in its dashes.
+  const bool opaque = op.stroke->IsSolid() && op.stroke->color().a >= 1;
+  auto clipped = std::make_shared<Geometry>();
+  clipped->fillRule = FillRule::kNonZero;
+  bool anyMiter =
+      style.join == CAIRO_LINE_JOIN_MITER &&
+      AddClippedMiters(*op.geometry, style.thickness, style.miterLimit, opaque, clipped.get());
+  if (!ownCaps && !anyMiter) return false;
+  // The stroked figures: the dashes cut here (flat within a tenth of a pixel; a dash of no
+  // length gets a hundredth of the thickness, so that its caps have a direction), or the
+  // geometry as it is.
+  DashedFigures dashed;
+  const bool cut =
+      !style.dashes.empty() &&
+      DashFigures(*op.geometry, style.dashes, style.dashOffset, 0.1 / op.ctm.MaxScale(),
+                  dashCap == LineCap::kFlat ? 0 : style.thickness / 100, &dashed);
+  if (ownCaps && !cut) return false;
+  if (anyMiter && !style.dashes.empty()) {  // the joins the dashes keep
+    *clipped = Geometry{};
+    clipped->fillRule = FillRule::kNonZero;
+    anyMiter = false;
+    for (const Geometry& g : dashed.byEnds)
+      anyMiter |=
+          cut && AddClippedMiters(g, style.thickness, style.miterLimit, opaque, clipped.get());
+  }
+  if (!ownCaps && !anyMiter) return false;
+
+  // Pieces of one translucent or masked path are faded and masked together.
+  const bool grouped = op.opacity < 1 || op.mask;
+  const std::size_t begin = list_.ops.size();
+  DrawOp piece = op;
+  if (grouped) {
+    DrawOp group;
+    group.type = DrawOp::Type::kBeginGroup;
+    group.ctm = op.ctm;
+    group.clip = op.clip;
+    group.opacity = op.opacity;
+    group.mask = op.mask;
+    group.box = op.box;
+    list_.ops.push_back(std::move(group));
+    piece.opacity = 1;
+    piece.mask = nullptr;
+    piece.clip = nullptr;
+  }
+  if (piece.fill && cut) {
+    DrawOp fill = piece;
+    fill.stroke = nullptr;
+    fill.strokeStyle = nullptr;
+    list_.ops.push_back(std::move(fill));
+  }
+  if (!cut) list_.ops.push_back(piece);  // the whole path, its miters bevelled
+  piece.fill = nullptr;
+  for (int ends = 0; cut && ends < 4; ++ends) {
+    if (dashed.byEnds[ends].Empty()) continue;
+    auto caps = std::make_shared<StrokeStyle>(style);
+    caps->dashes.clear();
+    caps->dashOffset = 0;
+    caps->startCap = ends & DashedFigures::kFirstDash ? style.startCap : dashCap;
+    caps->endCap = ends & DashedFigures::kLastDash ? style.endCap : dashCap;
+    caps->capShapes = caps->startCap != caps->endCap || caps->startCap == LineCap::kTriangle;
+    caps->cap = caps->capShapes ? CAIRO_LINE_CAP_BUTT : CairoCap(caps->startCap);
+    DrawOp stroke = piece;
+    stroke.geometry = std::make_shared<const Geometry>(std::move(dashed.byEnds[ends]));
+    stroke.strokeStyle = std::move(caps);
+    list_.ops.push_back(std::move(stroke));
+  }
+  if (anyMiter) {  // the cut miters, filled with the stroke's brush
+    DrawOp fill = piece;
+    fill.fill = op.stroke;
+    fill.stroke = nullptr;
+    fill.strokeStyle = nullptr;
+    fill.geometry = std::move(clipped);
+    list_.ops.push_back(std::move(fill));
+  }
+  if (grouped) {
+    list_.ops[begin].end = static_cast<uint32_t>(list_.ops.size());
+    list_.ops.emplace_back().type = DrawOp::Type::kEndGroup;
+  }
+  return true;
 }
 
 }  // namespace kx::maker

@@ -130,6 +130,10 @@ class PageBuilder {
   // The operation added, or null when the shape draws nothing.
   DrawOp* EmitShape(Frame& element, Frame& parent, BrushPtr fill, BrushPtr stroke,
                     GeometryPtr geometry);
+  // A stroke cairo cannot draw alone: dashes whose figure ends take other caps than the dashes
+  // (the dashes as figures, stroked in groups by their caps), miters over the limit (cut there,
+  // not bevelled). False when the one operation serves.
+  bool EmitStrokePieces(const Frame& element, DrawOp& op);
   void CloseCanvas(Frame& canvas, Frame* parent);
   void Deliver(Frame& frame, std::size_t index, Value value);
 
