@@ -1,7 +1,7 @@
-// The image decoders (PNG, JPEG, TIFF, JPEG XR) on arbitrary bytes: the file opened, then up to
-// four frames decoded to the last row. JPEG XR decodes in a child process; the target shortens
-// that child's time limit below the fuzzer's own, so that a child that hangs is a failed decode,
-// as it is in the driver, and not a timeout of the fuzzer.
+// The image decoders (PNG, JPEG, TIFF, JPEG XR, GIF, BMP) on arbitrary bytes: the file opened,
+// then up to four frames decoded to the last row. JPEG XR decodes in a child process; the target
+// shortens that child's time limit below the fuzzer's own, so that a child that hangs is a failed
+// decode, as it is in the driver, and not a timeout of the fuzzer.
 #include <cstdint>
 #include <memory>
 #include <new>
