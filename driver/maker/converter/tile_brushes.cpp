@@ -109,7 +109,9 @@ BrushPtr PageBuilder::MakeVisualBrush(const Frame& f) {
   Rect size = fill.viewport;
   if (f.Get(Attr::kViewportUnits) == "RelativeToBoundingBox") size = viewbox;
   auto side = [&](double units) {
-    return static_cast<int>(std::clamp(std::ceil(units * scale), 1.0, kMaxVisualSide));
+    // A transform whose determinant overflows gives no scale (NaN): the smallest tile.
+    const double pixels = std::ceil(units * scale);
+    return static_cast<int>(pixels >= 1 ? std::min(pixels, kMaxVisualSide) : 1.0);
   };
   const int width = side(size.x1 - size.x0), height = side(size.y1 - size.y0);
   fill.surface = NewSurface(width, height, [this](uint64_t p) { return images_->Reserve(p); });
