@@ -1,7 +1,10 @@
-// The image decoders (PNG, JPEG, TIFF, JPEG XR) on arbitrary bytes: the file opened, then up to
-// four frames decoded to the last row. JPEG XR decodes in a child process; the target shortens
-// that child's time limit below the fuzzer's own, so that a child that hangs is a failed decode,
-// as it is in the driver, and not a timeout of the fuzzer.
+// The image decoders (PNG, JPEG, TIFF, JPEG XR, GIF, BMP) on arbitrary bytes: the file opened,
+// then up to four frames decoded to the last row. JPEG XR decodes in a child process; the target
+// shortens that child's time limit below the fuzzer's own, so that a child that hangs is a failed
+// decode, as it is in the driver, and not a timeout of the fuzzer.
+#include <pthread.h>
+
+#include <csignal>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -34,10 +37,18 @@ class VectorSink final : public RowSink {
   std::vector<std::vector<std::uint8_t>> rows_;
 };
 
+// jxrlib crashes and asserts on damaged data, as the child it runs in is there for. The child
+// dies of the signal without the fuzzer's handlers, which would keep its input as a finding and
+// print a stack per child; a sanitizer report from the child is still kept.
+void DieQuietlyInChild() {
+  for (int fatal : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL}) std::signal(fatal, SIG_DFL);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   SetIsolatedCallTimeLimit(3);
+  pthread_atfork(nullptr, nullptr, DieQuietlyInChild);
   return 0;
 }
 

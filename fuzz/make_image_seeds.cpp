@@ -97,5 +97,50 @@ int main(int argc, char** argv) {
   save("rgb24.jxr", WriteJxr(JxrFormat::kRgb24, side, side, Noise(side * side * 3), 96, 96));
   save("gray8.jxr", WriteJxr(JxrFormat::kGray8, side, side, Noise(side * side), 300, 300));
   save("bgra32.jxr", WriteJxr(JxrFormat::kBgra32, side, side, Noise(side * side * 4), 0, 0));
+
+  GifImage gif;
+  gif.width = 5;
+  gif.height = 9;  // more rows than an interlaced pass's step
+  gif.pixels = Noise(5 * 9);
+  for (auto& index : gif.pixels) index %= 4;
+  gif.palette = Noise(4 * 3);
+  gif.transparent = 2;
+  gif.interlaced = true;
+  save("interlaced.gif", WriteGif(gif));
+
+  BmpImage bmp;
+  bmp.width = 3;
+  bmp.height = 2;
+  bmp.bitCount = 8;
+  bmp.pixels = {0, 1, 2, 2, 1, 0};
+  bmp.palette = Noise(3 * 3);
+  bmp.pixelsPerMeter = 3780;
+  save("palette8.bmp", WriteBmp(bmp));
+  bmp = {};
+  bmp.width = 2;
+  bmp.height = -2;  // top-down
+  bmp.bitCount = 32;
+  bmp.headerSize = 108;
+  bmp.compression = 3;
+  bmp.masks[0] = 0x00FF0000;
+  bmp.masks[1] = 0x0000FF00;
+  bmp.masks[2] = 0x000000FF;
+  bmp.masks[3] = 0xFF000000;
+  bmp.pixels = Noise(2 * 2 * 4);
+  save("bgra-masks.bmp", WriteBmp(bmp));
+  bmp = {};
+  bmp.width = 3;
+  bmp.height = 2;
+  bmp.bitCount = 4;
+  bmp.headerSize = 12;  // core header, three-byte palette entries
+  bmp.pixels = {0x01, 0x20, 0x12, 0x00};
+  bmp.palette = Noise(16 * 3);
+  save("core4.bmp", WriteBmp(bmp));
+  bmp = {};
+  bmp.width = 3;
+  bmp.height = 1;
+  bmp.bitCount = 16;
+  bmp.pixels = Noise(3 * 2);
+  save("rgb555.bmp", WriteBmp(bmp));
   return ok ? 0 : 1;
 }

@@ -118,6 +118,17 @@ TEST(AbbreviatedGeometry, ArcsEndExactlyAndBulgeTheRightWay) {
   EXPECT_EQ(large.ops.size(), 4u);
 }
 
+TEST(AbbreviatedGeometry, ArcsWhoseArithmeticOverflowsDrawALine) {
+  for (const char* data :
+       {"M 1e308,0 A 1,1 0 0 0 -1e308,0", "M 1e308,1e308 A 1e300,1e300 0 1 1 -1e308,-1e308"}) {
+    Geometry g;
+    ASSERT_TRUE(ParseAbbreviatedGeometry(data, &g)) << data;
+    ASSERT_EQ(g.ops.size(), 2u) << data;
+    EXPECT_EQ(g.ops[1] & Geometry::kKind, Geometry::kLine) << data;
+    EXPECT_EQ(g.points.back().x, -1e308) << data;
+  }
+}
+
 TEST(GeometryBuilder, UnfilledFiguresAndUnstrokedSegmentsAreMarked) {
   Geometry g;
   GeometryBuilder b(&g);

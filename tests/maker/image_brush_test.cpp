@@ -88,6 +88,9 @@ TEST(ImageRecordSurface, EachColourModelAsRgbWithAlpha) {
       {"3 channels", 3, 5, {10, 20, 30}, 0xFF0A141E},
       {"3 channels alpha", 4, 13, {10, 20, 30, 255}, 0xFF0A141E},
       {"8 channels: CMYK of the first four", 8, 5, {0, 0, 255, 0, 7, 7, 7, 7}, 0xFFFFFF00},
+      // A CMYK model with fewer channels than CMYK's: read by the count, never past the pixel.
+      {"CMYK model, one channel", 1, 2, {0x80}, 0xFF808080},
+      {"CMYK model, three channels", 3, 2, {1, 2, 3}, 0xFF010203},
   };
   for (const Case& c : cases) {
     const std::vector<uint8_t> record = Record(1, 1, c.channels, c.model, c.pixel);

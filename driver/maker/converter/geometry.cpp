@@ -199,6 +199,13 @@ void GeometryBuilder::ArcTo(double rx, double ry, double angleDegrees, bool larg
   double delta = std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
   if (!clockwise && delta > 0) delta -= 2 * kPi;
   if (clockwise && delta < 0) delta += 2 * kPi;
+  // Ends or radii near the largest numbers overflow the centre's arithmetic: the arc is then
+  // drawn as the line between its ends.
+  if (!std::isfinite(delta) || !std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(rx) ||
+      !std::isfinite(ry)) {
+    LineTo(p, stroked);
+    return;
+  }
 
   const int pieces = std::max(1, static_cast<int>(std::ceil(std::fabs(delta) / (kPi / 2) - 1e-9)));
   const double step = delta / pieces;

@@ -27,7 +27,8 @@ uint8_t Times(unsigned a, unsigned b) { return static_cast<uint8_t>((a * b + 127
 
 // One row of record pixels as R, G, B, A bytes. The colour channels are read by their count:
 // one gray, three RGB, four or more CMYK (the first four); alpha, where the model has it, is
-// the pixel's last byte.
+// the pixel's last byte. A CMYK model with fewer channels is read by its count too: its
+// pixels hold no fourth byte.
 //
 // These plain formulas serve where no ProfileCache converts (see ConvertRows).
 void RecordRowToRgba(const ImageRecordInfo& info, const uint8_t* row, uint8_t* rgba) {
@@ -35,7 +36,7 @@ void RecordRowToRgba(const ImageRecordInfo& info, const uint8_t* row, uint8_t* r
   const bool alpha = HasAlpha(info.model);
   const int colours = d - (alpha ? 1 : 0);
   for (uint32_t x = 0; x < info.width; ++x, row += d, rgba += 4) {
-    if (colours >= 4 || info.model == 2) {
+    if (colours >= 4) {
       const unsigned k = 255u - row[3];
       rgba[0] = Times(255u - row[0], k);
       rgba[1] = Times(255u - row[1], k);
