@@ -613,18 +613,18 @@ void PageBuilder::EmitGlyphs(Frame& glyphs, Frame& parent) {
   EmitShape(glyphs, parent, std::move(fill), nullptr, LayOutGlyphRun(run, *font));
 }
 
-void PageBuilder::EmitShape(Frame& element, Frame& parent, BrushPtr fill, BrushPtr stroke,
-                            GeometryPtr geometry) {
-  if (parent.cull.IsEmpty()) return;
+DrawOp* PageBuilder::EmitShape(Frame& element, Frame& parent, BrushPtr fill, BrushPtr stroke,
+                               GeometryPtr geometry) {
+  if (parent.cull.IsEmpty()) return nullptr;
   const Matrix transform = MatrixOf(element, Attr::kRenderTransform);
   const Matrix ctm = Then(transform, parent.ctm);
-  if (!ctm.IsInvertible()) return;
+  if (!ctm.IsInvertible()) return nullptr;
   const double opacity = std::clamp(NumberOf(element, Attr::kOpacity, 1), 0.0, 1.0);
-  if (opacity <= 0) return;
+  if (opacity <= 0) return nullptr;
   if (fill && fill->PaintsNothing()) fill = nullptr;
   if (stroke && stroke->PaintsNothing()) stroke = nullptr;
-  if (!fill && !stroke) return;
-  if (!geometry || geometry->Empty()) return;
+  if (!fill && !stroke) return nullptr;
+  if (!geometry || geometry->Empty()) return nullptr;
   const Rect bounds = geometry->Bounds();
 
   DrawOp op;
@@ -649,16 +649,19 @@ void PageBuilder::EmitShape(Frame& element, Frame& parent, BrushPtr fill, BrushP
   if (op.clip) device = device.Intersect(ctm.Apply(op.clip->Bounds()));
   device = device.Intersect(parent.cull.Expanded(1));
   op.box = BoxOf(device, list_.page);
-  if (op.box.x1 <= op.box.x0) return;
+  if (op.box.x1 <= op.box.x0) return nullptr;
   // Tiles are drawn only for what reaches the page.
   op.mask = PlacedMask(MaskOf(element), bounds, ctm);
-  if (op.mask && op.mask->PaintsNothing()) return;
+  if (op.mask && op.mask->PaintsNothing()) return nullptr;
   parent.content.Add(device);
   op.stroke = Placed(std::move(op.stroke), bounds, ctm);
   if (fill && fill->NeedsBounds()) fill = fill->ForBounds(bounds);
-  if (DrawsVisualFill(op, fill)) return EmitVisualFill(std::move(op), *fill);
+  if (DrawsVisualFill(op, fill)) {
+    EmitVisualFill(std::move(op), *fill);  // groups around the visual's own operations
+    return nullptr;
+  }
   op.fill = Placed(std::move(fill), bounds, ctm);
-  list_.ops.push_back(std::move(op));
+  return &list_.ops.emplace_back(std::move(op));
 }
 
 }  // namespace kx::maker

@@ -127,8 +127,9 @@ class PageBuilder {
   bool OpenPage(Frame& page);
   void EmitPath(Frame& path, Frame& parent);
   void EmitGlyphs(Frame& glyphs, Frame& parent);
-  void EmitShape(Frame& element, Frame& parent, BrushPtr fill, BrushPtr stroke,
-                 GeometryPtr geometry);
+  // The operation added, or null when the shape draws nothing.
+  DrawOp* EmitShape(Frame& element, Frame& parent, BrushPtr fill, BrushPtr stroke,
+                    GeometryPtr geometry);
   void CloseCanvas(Frame& canvas, Frame* parent);
   void Deliver(Frame& frame, std::size_t index, Value value);
 
