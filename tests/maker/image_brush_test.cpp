@@ -473,6 +473,11 @@ TEST(VisualBrush, DrawnAtTheResolutionOfTheWholeMatrix) {
           << c.what << (tiled ? ", tiled" : "");
     }
   }
+  // Enlarged far beyond any raster, the one tile is a tile all the same, its picture in place.
+  const Picture far = Draw(nullptr, Fill(VisualBrush("Viewport=\"-96,0,20000000,1\"")));
+  EXPECT_EQ(far.At(20, 0), kBlack);
+  EXPECT_EQ(far.At(90, 0), kBlack);
+  EXPECT_EQ(far.At(20, 2), kPaper);
   // Tiled, two pixels a unit: every tile as sharp as the first.
   const Picture p = Draw(nullptr,
                          "<Path Data=\"M 0,0 H 48 V 20 H 0 Z\" RenderTransform=\"2,0,0,2,0,0\">"

@@ -8,6 +8,8 @@
 namespace kx::maker {
 namespace {
 
+constexpr double kFar = 1 << 22;  // pixels from the raster's origin
+
 GeometryPtr RectangleOf(const Rect& r) {
   auto geometry = std::make_shared<Geometry>();
   GeometryBuilder b(geometry.get());
@@ -37,9 +39,13 @@ bool PageBuilder::DrawsVisualFill(const DrawOp& op, const BrushPtr& fill) const 
   // Inside a visual the brush is drawn into that visual's tile; an aliased element keeps its
   // own edge, which a clip would not. A visual drawn in many places copies its shapes each
   // time: past kMaxInlinedOps a page, the places take tiles, which the page's budget bounds.
-  return outerLists_.empty() && !op.aliased && fill && fill->NeedsTile() &&
-         fill->tile().mode == TileMode::kNone && !fill->NeedsBounds() && !fill->PaintsNothing() &&
-         inlinedOps_ + fill->tile().visual->list.ops.size() <= kMaxInlinedOps;
+  if (!outerLists_.empty() || op.aliased || !fill || !fill->NeedsTile() ||
+      fill->tile().mode != TileMode::kNone || fill->NeedsBounds() || fill->PaintsNothing() ||
+      inlinedOps_ + fill->tile().visual->list.ops.size() > kMaxInlinedOps)
+    return false;
+  // A visual enlarged beyond any raster (whose coordinates cairo could not hold) takes a tile.
+  const Rect reach = Then(fill->SourceToElement(), op.ctm).Apply(fill->tile().visual->bounds);
+  return reach.x0 > -kFar && reach.y0 > -kFar && reach.x1 < kFar && reach.y1 < kFar;
 }
 
 void PageBuilder::EmitVisualFill(DrawOp op, const Brush& fill) {
