@@ -50,6 +50,8 @@ TEST(AbbreviatedGeometry, ReadsEveryCommandAbsoluteAndRelative) {
       {"M 0,0 L 1e1,+5 .5,-.5", "M0,0 L10,5 L1,-1 ", true},
       // A close followed by a line starts a new figure at the closed figure's start.
       {"M 5,5 L 10,5 Z L 5,10", "M5,5 L10,5 Z M5,5 L5,10 ", true},
+      // Closed figures without length draw nothing (no area, no caps): dropped.
+      {"M 5,5 Z M 1,1 L 1,1 Z L 2,2", "M1,1 L2,2 ", true},
       // What was read before a fault is kept.
       {"M 0,0 L 10,10 L 20", "M0,0 L10,10 ", false},
       {"M 0,0 L 10,10 X 5,5", "M0,0 L10,10 ", false},

@@ -161,3 +161,44 @@ TEST(MarkupReading, TranslucentPathWithOwnDashesIsFadedAsAWhole) {
 
 }  // namespace
 }  // namespace kx::maker
+
+namespace kx::maker {
+namespace {
+
+TEST(MarkupReading, StrokePiecesDrawTheSameInBandsOfAnyHeight) {
+  // Cut dashes and miters, faded as a group, in bands that skip the group or cut through it.
+  PageDevice device;
+  device.set = true;
+  device.mediaWidth = device.mediaHeight = 25400;
+  device.resolutionX = device.resolutionY = 96;
+  PageBuilder page(device);
+  ASSERT_TRUE(FeedMarkup(
+      page, Page("<Path Data=\"M 10,60 L 86,70 L 10,80\" Fill=\"#FF00FF00\" Stroke=\"#FF000000\""
+                 " StrokeThickness=\"6\" StrokeMiterLimit=\"2\" StrokeDashArray=\"3 1\""
+                 " StrokeDashCap=\"Triangle\" Opacity=\"0.6\"/>"
+                 "<Path Data=\"M 10,10 L 86,20 L 10,30\" Stroke=\"#FF0000FF\" StrokeThickness=\"6\""
+                 " StrokeMiterLimit=\"2\"/>")));
+  ASSERT_EQ(page.list().ops.front().type, DrawOp::Type::kBeginGroup);
+  const std::vector<uint32_t> whole = test::RenderPixels(page.list(), kSide, kSide);
+  for (int bandRows : {1, 7, 50}) {
+    cairo_surface_t* band = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSide, bandRows);
+    std::vector<uint32_t> banded;
+    for (int top = 0; top < kSide; top += bandRows) {
+      cairo_t* cr = cairo_create(band);
+      cairo_set_source_rgb(cr, 1, 1, 1);
+      cairo_paint(cr);
+      RenderBand(page.list(), cr, top, bandRows);
+      cairo_destroy(cr);
+      cairo_surface_flush(band);
+      const int stride = cairo_image_surface_get_stride(band) / 4;
+      const auto* data = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(band));
+      for (int y = 0; y < bandRows && top + y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) banded.push_back(data[y * stride + x] & 0xFFFFFF);
+    }
+    cairo_surface_destroy(band);
+    EXPECT_EQ(banded, whole) << bandRows;
+  }
+}
+
+}  // namespace
+}  // namespace kx::maker

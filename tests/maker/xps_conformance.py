@@ -228,8 +228,9 @@ CASES["stroke-dash-caps"] = page(
              StrokeStartLineCap="Round", StrokeEndLineCap="Round"))
 
 CASES["stroke-zero"] = page(
-    # Zero-length figures: round and square caps give dots; flat caps nothing. Thickness 0 and
-    # a stroke without thickness (1 by default).
+    # Zero-length figures: open ones with round caps give dots, closed ones nothing (they have
+    # no caps). Thickness 0 (mutool draws a faint hairline) and a stroke without thickness (1 by
+    # default).
     stroke("M 30,30 L 30,30", thickness=20, StrokeStartLineCap="Round", StrokeEndLineCap="Round")
     + stroke("M 80,30 Z", thickness=20, StrokeStartLineCap="Round", StrokeEndLineCap="Round")
     + stroke("M 130,30 L 130,30", thickness=20, StrokeStartLineCap="Square",
@@ -499,7 +500,6 @@ MUTOOL_DIFFERS = {
     "syntax-numbers": "it reads no number signed with + right after another",
     "syntax-repeats": "it takes pairs after a move as more moves (WPF draws lines to them)",
     "syntax-relative-after-close": "pairs after a relative move, as above",
-    "stroke-zero": "it draws zero-thickness strokes as hairlines and dots closed empty figures",
     "colours": "it paints a colour with blanks around it black, sc# beyond 0..1 unclamped",
     "linear-options": "it interpolates ScRgbLinearInterpolation in sRGB, leaves out a gradient "
                       "whose start is its end and stripes a vector too short to repeat",

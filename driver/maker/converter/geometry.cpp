@@ -1,5 +1,6 @@
 #include "geometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "markup_numbers.h"
@@ -128,6 +129,8 @@ void GeometryBuilder::EnsureFigure() {
 }
 
 void GeometryBuilder::MoveTo(Point p, bool filled) {
+  figureOps_ = g_->ops.size();
+  figurePoints_ = g_->points.size();
   g_->ops.push_back(Geometry::kMove | (filled ? 0 : Geometry::kUnfilled));
   g_->points.push_back(p);
   if (!filled) g_->plain = false;
@@ -230,7 +233,14 @@ void GeometryBuilder::ArcTo(double rx, double ry, double angleDegrees, bool larg
 
 void GeometryBuilder::Close() {
   if (!hasFigure_) return;
-  g_->ops.push_back(Geometry::kClose);
+  const auto figure = g_->points.begin() + static_cast<std::ptrdiff_t>(figurePoints_);
+  if (std::all_of(figure, g_->points.end(),
+                  [&](Point p) { return p.x == start_.x && p.y == start_.y; })) {
+    g_->ops.resize(figureOps_);
+    g_->points.resize(figurePoints_);
+  } else {
+    g_->ops.push_back(Geometry::kClose);
+  }
   current_ = start_;
   hasFigure_ = false;
   lastWasCubic_ = false;

@@ -77,6 +77,7 @@ class GeometryBuilder {
   void QuadTo(Point c, Point p, bool stroked = true);
   void ArcTo(double rx, double ry, double angleDegrees, bool largeArc, bool clockwise, Point p,
              bool stroked = true);
+  // Closes the figure; a closed figure without length (no area, no caps) is dropped.
   void Close();
   Point current() const { return current_; }
   Point lastControl() const { return lastControl_; }
@@ -91,11 +92,12 @@ class GeometryBuilder {
   Point lastControl_;
   bool lastWasCubic_ = false;
   bool hasFigure_ = false;
+  std::size_t figureOps_ = 0, figurePoints_ = 0;  // where the open figure starts
 };
 
 // The abbreviated syntax of Data, Clip and Figures values. A leading F0/F1 sets the fill rule
-// (left as it is without one: EvenOdd in a new Geometry). Reading stops at the first token that does not fit; what was read before
-// is kept (false is returned then).
+// (left as it is without one: EvenOdd in a new Geometry). Reading stops at the first token that
+// does not fit; what was read before is kept (false is returned then).
 bool ParseAbbreviatedGeometry(std::string_view text, Geometry* geometry);
 
 }  // namespace kx::maker
