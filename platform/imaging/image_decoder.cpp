@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "codec_library.h"
 #include "decoder_formats.h"
 
 namespace kx::imaging {
@@ -70,17 +71,24 @@ DecodeResult OpenImage(std::shared_ptr<ByteSource> source,
   try {
     if (StartsWith(head, size, "\x89PNG\r\n\x1A\n", 8))
       return OpenSingleFrame(std::move(source), OpenPngFrame, container);
-    if (StartsWith(head, size, "\xFF\xD8\xFF", 3))
-      return OpenSingleFrame(std::move(source), OpenJpegFrame, container);
-    if (StartsWith(head, size, "II\xBC", 3))
-      return OpenSingleFrame(std::move(source), OpenJxrFrame, container);
-    if (StartsWith(head, size, "II*\0", 4) || StartsWith(head, size, "MM\0*", 4) ||
-        StartsWith(head, size, "II+\0", 4) || StartsWith(head, size, "MM\0+", 4))
-      return OpenTiff(std::move(source), container);
-    if (StartsWith(head, size, "GIF87a", 6) || StartsWith(head, size, "GIF89a", 6))
-      return OpenSingleFrame(std::move(source), OpenGifFrame, container);
     if (StartsWith(head, size, "BM", 2))
       return OpenSingleFrame(std::move(source), OpenBmpFrame, container);
+    const bool jpeg = StartsWith(head, size, "\xFF\xD8\xFF", 3);
+    const bool jxr = StartsWith(head, size, "II\xBC", 3);
+    const bool tiff = StartsWith(head, size, "II*\0", 4) || StartsWith(head, size, "MM\0*", 4) ||
+                      StartsWith(head, size, "II+\0", 4) || StartsWith(head, size, "MM\0+", 4);
+    const bool gif = StartsWith(head, size, "GIF87a", 6) || StartsWith(head, size, "GIF89a", 6);
+    if (!jpeg && !jxr && !tiff && !gif) return DecodeResult::kUnknownFormat;
+    // A format of the codec module: without the module (a broken installation) it is known but
+    // cannot be decoded.
+    const CodecTable* codecs = Codecs();
+    if (!codecs) return DecodeResult::kUnsupported;
+    if (tiff) return codecs->tiff(std::move(source), container);
+    return OpenSingleFrame(std::move(source),
+                           jpeg  ? codecs->jpeg
+                           : jxr ? codecs->jxr
+                                 : codecs->gif,
+                           container);
   } catch (const std::bad_alloc&) {
     return DecodeResult::kOutOfMemory;
   }
