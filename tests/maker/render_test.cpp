@@ -2,6 +2,7 @@
 // output colour space, the same whatever the band height, and failures of the sink.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -189,6 +190,34 @@ TEST(RenderPage, OnlyWhatTheMarksReachIsDrawnYetThePageIsWhole) {
     cairo_surface_destroy(whole);
     EXPECT_TRUE(sink.rows == expected) << planes << " planes";
   }
+}
+
+TEST(RenderPage, DeeplyNestedFadedCanvasesKeepTheirClipsAndDrawWithinBoundedMemory) {
+  // Forty faded canvases around a clipped square draw as the first 32 of them do: deeper ones
+  // keep only their clips (the innermost cuts the square at x 48).
+  auto nested = [](int faded, int plain) {
+    std::string markup;
+    for (int i = 0; i < faded; ++i) markup += "<Canvas Opacity=\"0.98\">";
+    for (int i = 0; i < plain; ++i) markup += "<Canvas>";
+    markup +=
+        "<Canvas Clip=\"M 0,0 L 48,0 L 48,96 L 0,96 Z\">"
+        "<Path Data=\"M 24,24 L 72,24 L 72,72 L 24,72 Z\" Fill=\"#FF000000\"/></Canvas>";
+    for (int i = 0; i < faded + plain; ++i) markup += "</Canvas>";
+    return Page(markup);
+  };
+  auto render = [](const std::string& markup) {
+    const PageDevice device = Device(96, 1);
+    PageBuilder page(device);
+    EXPECT_TRUE(FeedMarkup(page, markup));
+    RecordingSink sink;
+    EXPECT_TRUE(RenderPage(page, device, &sink.context));
+    return sink.rows;
+  };
+  const std::vector<uint8_t> deep = render(nested(40, 0));
+  EXPECT_EQ(deep, render(nested(32, 8)));
+  ASSERT_EQ(deep.size(), 96u * 96u);
+  EXPECT_LT(deep[48 * 96 + 30], 200);  // faded, not lost
+  EXPECT_EQ(deep[48 * 96 + 60], 255);  // beyond the innermost clip
 }
 
 TEST(RenderPage, EndsOfASolidStrokeGetTheirOwnCaps) {

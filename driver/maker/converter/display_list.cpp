@@ -230,20 +230,43 @@ void DrawPath(cairo_t* cr, const DrawOp& op, const Matrix& base) {
   EndGroups(cr, op, groupFade, base);
 }
 
-void BeginGroup(cairo_t* cr, const DrawOp& op, const Matrix& base) {
+// Each faded or masked group is drawn offscreen on a surface as large as what it may cover (a
+// band, at most); deeper than this, groups keep their clips but are drawn without their opacity
+// and mask, so that memory stays bounded whatever the nesting.
+constexpr int kMaxOffscreenGroups = 32;
+
+// A group entered: its operation, and whether it took offscreen surfaces.
+struct OpenGroup {
+  uint32_t op;
+  bool offscreen;
+};
+
+OpenGroup BeginGroup(cairo_t* cr, const DrawOp& op, uint32_t index, const Matrix& base,
+                     int offscreenDepth) {
   cairo_save(cr);
   if (op.clip) {
     SetMatrix(cr, op.ctm, base);
     ClipTo(cr, *op.clip);
   }
-  if (op.mask) cairo_push_group(cr);
-  if (op.opacity < 1) cairo_push_group(cr);
+  const bool offscreen = (op.mask || op.opacity < 1) && offscreenDepth < kMaxOffscreenGroups;
+  if (offscreen && op.mask) cairo_push_group(cr);
+  if (offscreen && op.opacity < 1) cairo_push_group(cr);
+  return {index, offscreen};
+}
+
+void EndGroup(cairo_t* cr, const DisplayList& list, const OpenGroup& group, const Matrix& base) {
+  const DrawOp& op = list.ops[group.op];
+  if (group.offscreen)
+    EndGroups(cr, op, op.opacity < 1, base);
+  else
+    cairo_restore(cr);
 }
 
 // Draws the operations whose boxes reach rows [top, bottom) of the list's space.
 void RenderOps(const DisplayList& list, cairo_t* cr, const Matrix& base, int top, int bottom) {
-  // Groups entered, to close them in order.
-  std::vector<uint32_t> open;
+  // Groups entered, to close them in order, and how many of them are offscreen.
+  std::vector<OpenGroup> open;
+  int offscreen = 0;
   for (uint32_t i = 0; i < list.ops.size(); ++i) {
     const DrawOp& op = list.ops[i];
     switch (op.type) {
@@ -254,13 +277,14 @@ void RenderOps(const DisplayList& list, cairo_t* cr, const Matrix& base, int top
         if (op.box.Misses(top, bottom)) {
           i = op.end;  // the whole group lies outside
         } else {
-          BeginGroup(cr, op, base);
-          open.push_back(i);
+          open.push_back(BeginGroup(cr, op, i, base, offscreen));
+          offscreen += open.back().offscreen;
         }
         break;
       case DrawOp::Type::kEndGroup:
         if (!open.empty()) {
-          EndGroups(cr, list.ops[open.back()], list.ops[open.back()].opacity < 1, base);
+          EndGroup(cr, list, open.back(), base);
+          offscreen -= open.back().offscreen;
           open.pop_back();
         }
         break;
