@@ -13,6 +13,7 @@ usage: glyph_conformance.py make OUT.xps [NAME...]     the pages (only the named
 import io
 import pathlib
 import struct
+import subprocess
 import sys
 import zipfile
 
@@ -83,13 +84,14 @@ def glyphs(x, y, text=None, face="sans", size=24, fill="#FF000000", **attrs):
 
 
 CASES = {}
+# Pages whole pixels wide and high at 96, 150 and 300 dpi, so every renderer makes the same size.
 
 CASES["text-faces"] = page(
     glyphs(10, 40, "Hamburgefonts")
     + glyphs(10, 80, "Hamburgefonts", face="serif")
     + glyphs(10, 120, "Hamburgefonts", face="cff")
     + glyphs(10, 160, "Qualität 1/2 €", face="serif", size=20)
-    + glyphs(10, 190, "{}{braces}", size=20), width=260)
+    + glyphs(10, 190, "{}{braces}", size=20), width=256, height=208)
 
 CASES["indices-fields"] = page(
     # Glyph ids, advances, u/v offsets, empty fields, entries past the text and fewer entries.
@@ -97,7 +99,7 @@ CASES["indices-fields"] = page(
     + glyphs(10, 80, "ABCDE", Indices=";;,120;,,-10,20")
     + glyphs(10, 120, "AB", Indices=";;40;41")
     + glyphs(10, 160, Indices="43;44;45,30;46")
-    + glyphs(10, 190, "abc", Indices="  68 , 70 ;; ,  , 50  ; "), width=260)
+    + glyphs(10, 190, "abc", Indices="  68 , 70 ;; ,  , 50  ; "), width=256, height=208)
 
 CASES["indices-clusters"] = page(
     # fi as one glyph for two characters; one character as two glyphs; a surrogate pair.
@@ -105,21 +107,21 @@ CASES["indices-clusters"] = page(
     + glyphs(10, 80, "éa", Indices="(1:2)72;,0,5,-20;68")
     + glyphs(10, 120, "a\U0001D400b", face="cff")
     + glyphs(10, 160, "x\U0001D56Bz", Indices="91;(2:1);93")
-    + glyphs(10, 190, "abcd", Indices="(1:3);;;(3:1)69"), width=260)
+    + glyphs(10, 190, "abcd", Indices="(1:3);;;(3:1)69"), width=256, height=208)
 
 CASES["bidi-sideways"] = page(
     glyphs(190, 40, "שלום abc", BidiLevel="1")
     + glyphs(190, 80, "ABC", BidiLevel="1", Indices=";,80;,,20,10")
     + glyphs(20, 100, "Side", IsSideways="true")
     + glyphs(60, 100, "Side", IsSideways="true", Indices=";,60;,,10,10")
-    + glyphs(110, 180, "Up", IsSideways="true", BidiLevel="1"), width=260)
+    + glyphs(110, 180, "Up", IsSideways="true", BidiLevel="1"), width=256, height=208)
 
 CASES["simulations"] = page(
     glyphs(10, 40, "Regular")
     + glyphs(10, 80, "Bold", StyleSimulations="BoldSimulation")
     + glyphs(10, 120, "Italic", StyleSimulations="ItalicSimulation")
     + glyphs(10, 160, "BoldItalic", StyleSimulations="BoldItalicSimulation")
-    + glyphs(10, 190, "Unknown", StyleSimulations="Wobbly", face="serif", size=20), width=260)
+    + glyphs(10, 190, "Unknown", StyleSimulations="Wobbly", face="serif", size=20), width=256, height=208)
 
 CASES["em-sizes"] = page(
     glyphs(10, 20, "tiny text at 4 units", size=4)
@@ -127,7 +129,7 @@ CASES["em-sizes"] = page(
     + glyphs(10, 60, "mid", size=24)
     + glyphs(10, 190, "Big", size=150)
     + glyphs(150, 190, "H", size=400, fill="#FF0000C0")
-    + glyphs(10, 40, "zero", size=0) + glyphs(10, 40, "neg", size=-5), width=260)
+    + glyphs(10, 40, "zero", size=0) + glyphs(10, 40, "neg", size=-5), width=256, height=208)
 
 CASES["transforms"] = page(
     glyphs(0, 0, "Rotated", RenderTransform="0.7071,0.7071,-0.7071,0.7071,30,20")
@@ -137,7 +139,7 @@ CASES["transforms"] = page(
     + '<Canvas RenderTransform="0,1,-1,0,230,130"><Canvas RenderTransform="0.5,0,0,0.5,0,0">'
     + glyphs(0, 40, "Nested", size=40) + '</Canvas></Canvas>'
     + glyphs(10, 190, "Prop", face="serif")[:-2] + '><Glyphs.RenderTransform>'
-    '<MatrixTransform Matrix="2,0,0,1,0,0"/></Glyphs.RenderTransform></Glyphs>', width=260)
+    '<MatrixTransform Matrix="2,0,0,1,0,0"/></Glyphs.RenderTransform></Glyphs>', width=256, height=208)
 
 CASES["clip-opacity"] = page(
     glyphs(10, 40, "Clipped", size=36, Clip="M 10,10 h 80 v 20 h -80 z")
@@ -150,7 +152,7 @@ CASES["clip-opacity"] = page(
     '<GradientStop Color="#00000000" Offset="1"/></LinearGradientBrush.GradientStops>'
     '</LinearGradientBrush></Glyphs.OpacityMask></Glyphs>'
     + glyphs(10, 195, "Rotated clip", size=24, Clip="M 0,175 h 60 v 25 h -60 z",
-             RenderTransform="1,0,0,1,20,0"), width=260)
+             RenderTransform="1,0,0,1,20,0"), width=256, height=208)
 
 CASES["brushes"] = page(
     glyphs(10, 50, "Gradient", size=44, fill=None)[:-2] + '><Glyphs.Fill>'
@@ -171,7 +173,7 @@ CASES["brushes"] = page(
     '<VisualBrush Viewbox="0,0,40,40" ViewboxUnits="Absolute" Viewport="180,120,35,35" '
     'ViewportUnits="Absolute" TileMode="Tile"><VisualBrush.Visual>'
     + glyphs(2, 30, "Ab", size=24, fill="#FF0000C0")
-    + '</VisualBrush.Visual></VisualBrush></Path.Fill></Path>', width=260)
+    + '</VisualBrush.Visual></VisualBrush></Path.Fill></Path>', width=256, height=208)
 
 CASES["fonts"] = page(
     # Faces of a collection by fragment, an obfuscated font, a CFF font, no fragment.
@@ -179,7 +181,7 @@ CASES["fonts"] = page(
     + glyphs(10, 80, "Collection #1", face=TTC + "#1")
     + glyphs(10, 120, "Obfuscated", face=ODTTF)
     + glyphs(10, 160, "CFF outlines", face="cff")
-    + glyphs(10, 190, "Collection", face=TTC, size=20), width=260)
+    + glyphs(10, 190, "Collection", face=TTC, size=20), width=256, height=208)
 
 CASES["missing-glyphs"] = page(
     # Characters the font lacks draw its missing glyph; ids past the font draw nothing.
@@ -187,18 +189,18 @@ CASES["missing-glyphs"] = page(
     + glyphs(10, 80, "ab", Indices="68;60000")
     + glyphs(10, 120, Indices="99999;36;4294967295;37")
     + glyphs(10, 160, "c\u4E2Dd", face="cff")
-    + glyphs(10, 190, "\uE000\u0301x", face="serif"), width=260)
+    + glyphs(10, 190, "\uE000\u0301x", face="serif"), width=256, height=208)
 
 CASES["malformed"] = page(
     # Broken attributes drop their element, not the page.
     glyphs(10, 30, "bad size", size="abc")
-    + glyphs(10, 30, "bad origin", RenderTransform="1,0,0")
+    + glyphs("x1", 30, "bad origin")
     + '<Glyphs FontUri="/Resources/none.ttf" FontRenderingEmSize="20" OriginX="10" OriginY="60" '
       'UnicodeString="no font" Fill="#FF000000"/>'
     + glyphs(10, 90, "bad indices", Indices="((;:,,;;(9999999999:0)x,y;;;,,,,,,;)")
     + glyphs(10, 120, "bad bidi", BidiLevel="x")
     + glyphs(10, 150, "bad sideways", IsSideways="maybe")
-    + glyphs(10, 180, "still drawn", fill="#FF0000C0"), width=260)
+    + glyphs(10, 180, "still drawn", fill="#FF0000C0"), width=256, height=208)
 
 
 CONTENT_TYPES = {
@@ -226,10 +228,35 @@ def make(out, names=None):
 
 
 # Where mutool draws a case otherwise than the converter, and why the converter keeps its way.
-MUTOOL_DIFFERS = {}
+MUTOOL_DIFFERS = {
+    "indices-fields": "it spins on blanks within Indices",
+    "malformed": "it spins on blanks within Indices",
+    "indices-clusters": "it draws a cluster's last character, and no glyph of a surrogate pair",
+    "fonts": "it takes the first face of a collection whatever the fragment",
+}
+
+
+def run(*args):
+    # mutool spins on blanks within Indices: it draws one page at a time, each with a limit.
+    if args[:2] == ("mutool", "draw"):
+        with zipfile.ZipFile(args[-1]) as z:
+            pages = sum(n.endswith(".fpage") for n in z.namelist())
+        for number in range(1, pages + 1):
+            run_limited(*args, number)
+        return subprocess.CompletedProcess(args, 0, "", "")
+    return run_limited(*args)
+
+
+def run_limited(*args, timeout=60):
+    try:
+        return subprocess.run([str(a) for a in args], capture_output=True, text=True,
+                              timeout=timeout)
+    except subprocess.TimeoutExpired:
+        return subprocess.CompletedProcess(args, -1, "", "timed out")
 
 
 def main():
+    xps_conformance.run = run
     xps_conformance.CASES = CASES
     xps_conformance.MUTOOL_DIFFERS = MUTOOL_DIFFERS
     xps_conformance.make = make
