@@ -256,21 +256,13 @@ def run_limited(*args, timeout=60):
 
 
 def main():
+    # The conformance pages' driver, on these pages.
     xps_conformance.run = run
     xps_conformance.CASES = CASES
     xps_conformance.MUTOOL_DIFFERS = MUTOOL_DIFFERS
     xps_conformance.make = make
-    args = sys.argv[1:]
-    if len(args) >= 2 and args[0] == "make":
-        make(args[1], set(args[2:]))
-    elif args == ["names"]:
-        print("\n".join(CASES))
-    elif len(args) in (4, 5) and args[0] == "compare":
-        for name, r in xps_conformance.compare(*args[1:]).items():
-            note = f"  (mutool: {MUTOOL_DIFFERS[name]})" if name in MUTOOL_DIFFERS else ""
-            print(f"{name:20} mutool {r.get('mutool')!s:8} xpstopng {r.get('xpstopng')!s:8}{note}")
-    else:
-        sys.exit(__doc__)
+    xps_conformance.__doc__ = __doc__
+    xps_conformance.main()
 
 
 if __name__ == "__main__":
