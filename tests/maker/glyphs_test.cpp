@@ -164,6 +164,33 @@ TEST_F(GlyphsPage, RunsFollowTheirPenAndDirection) {
   EXPECT_EQ(gFetches["/f.ttf"], 6);  // once for each of the six pages so far
 }
 
+TEST_F(GlyphsPage, RunsDrawAsTheirEquivalents) {
+  const struct {
+    const char* attrs;
+    const char* same;  // a run drawn the same
+  } cases[] = {
+      // A cluster's further glyphs without an id repeat its character's glyph.
+      {"UnicodeString=\"a\" Indices=\"(1:2);\"", "UnicodeString=\"aa\""},
+      {"UnicodeString=\"ab\" Indices=\"(1:3);,0;;(1:1)\"",
+       "UnicodeString=\"aaab\" Indices=\";,0\""},
+      // Ids beyond the font draw nothing and move the pen by their own advance only.
+      {"Indices=\"36;60000;37\"", "Indices=\"36;37\""},
+      {"Indices=\"36,60;99999,40;37;4294967295\"", "Indices=\"36,100;37\""},
+      {"UnicodeString=\"AB\" Indices=\";65535\"", "UnicodeString=\"A\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.attrs);
+    const auto boxes = Boxes(Run(c.attrs));
+    const auto same = Boxes(Run(c.same));
+    ASSERT_EQ(boxes.size(), 1u);
+    ASSERT_EQ(same.size(), 1u);
+    EXPECT_EQ(boxes[0].x0, same[0].x0);
+    EXPECT_EQ(boxes[0].x1, same[0].x1);
+    EXPECT_EQ(boxes[0].y0, same[0].y0);
+    EXPECT_EQ(boxes[0].y1, same[0].y1);
+  }
+}
+
 // Runs drawn onto a white 384 × 384 surface at 96 dpi: as built (glyphs from their masks where
 // that is allowed) and with every run filled as its outlines.
 struct DrawnBothWays {

@@ -43,10 +43,11 @@ class Layout {
     return c;
   }
 
-  bool Run() {
+  void Run() {
     const std::vector<GlyphEntry> entries = ParseIndices(run_.indices, kMaxRunGlyphs);
     std::size_t pos = 0;
     int clusterLeft = 0;  // entries still belonging to the open cluster
+    std::optional<char32_t> clusterChar;
     for (const GlyphEntry& e : entries) {
       std::optional<char32_t> c;
       std::size_t units = 0;
@@ -54,8 +55,11 @@ class Layout {
         if (pos < run_.text.size()) c = CharAt(pos, &units);
         pos = std::min(run_.text.size(), pos + static_cast<std::size_t>(e.codeUnits));
         clusterLeft = e.glyphCount - 1;
+        clusterChar = c;
       } else if (clusterLeft > 0) {
+        // The cluster's further glyphs without an id repeat its character's glyph.
         --clusterLeft;
+        c = clusterChar;
       } else if (pos < run_.text.size()) {
         c = CharAt(pos, &units);
         pos += units;
@@ -63,38 +67,43 @@ class Layout {
       const unsigned glyph = e.index >= 0 ? static_cast<unsigned>(e.index)
                              : c          ? font_.GlyphOf(*c)
                                           : 0;
-      if (!Place(glyph, e.advance, e.uOffset, e.vOffset)) return false;
+      Place(glyph, e.advance, e.uOffset, e.vOffset);
     }
     for (std::size_t placed = entries.size(); pos < run_.text.size() && placed < kMaxRunGlyphs;
          ++placed) {
       std::size_t units = 0;
       const char32_t c = CharAt(pos, &units);
       pos += units;
-      if (!Place(font_.GlyphOf(c), std::nullopt, 0, 0)) return false;
+      Place(font_.GlyphOf(c), std::nullopt, 0, 0);
     }
-    return true;
   }
 
   GeometryPtr Result() { return out_->Empty() ? nullptr : std::move(out_); }
 
  private:
-  bool Place(unsigned glyph, std::optional<double> advance, double u, double v) {
+  // A glyph id beyond the font (or one whose outline fails) draws nothing; the pen still moves
+  // by the entry's own advance, and the rest of the run is drawn.
+  void Place(unsigned glyph, std::optional<double> advance, double u, double v) {
     const double em = run_.emSize;
+    const double d = run_.rightToLeft ? -1 : 1;
     double fontAdvance = 0;
-    if (!font_.Advance(glyph, run_.sideways, &fontAdvance)) return false;
+    const Geometry* outline = nullptr;
+    if (font_.Advance(glyph, run_.sideways, &fontAdvance))
+      outline = font_.Outline(glyph, run_.bold);
+    if (!outline) {
+      x_ += d * (advance ? *advance * em / 100 : 0);
+      return;
+    }
     if (run_.bold) fontAdvance *= kBoldAdvance;
-    const Geometry* outline = font_.Outline(glyph, run_.bold);
     const unsigned key = FontFace::OutlineKey(glyph, run_.bold);
-    if (!outline) return false;
 
     Matrix m = ShapeOf(run_);
     if (run_.sideways) {
       // Hung from its top centre.
       double across = 0;
-      if (!font_.Advance(glyph, false, &across)) return false;
+      font_.Advance(glyph, false, &across);
       m = Then(m, Matrix::Translate(font_.ascender() * em, across * em / 2));
     }
-    const double d = run_.rightToLeft ? -1 : 1;
     // Right to left, the glyph's own advance box ends at the pen.
     const double gx = x_ + d * u * em / 100 - (run_.rightToLeft ? fontAdvance * em : 0);
     m = Then(m, Matrix::Translate(gx, y_ - v * em / 100));
@@ -105,7 +114,6 @@ class Layout {
       if (placement_) placement_->glyphs.push_back({key, {m.dx, m.dy}});
     }
     x_ += d * (advance ? *advance * em / 100 : fontAdvance * em);
-    return true;
   }
 
   const GlyphRun& run_;
@@ -132,7 +140,7 @@ GeometryPtr LayOutGlyphRun(const GlyphRun& run, FontFace& font, GlyphPlacement* 
     placement->glyphs.clear();
   }
   Layout layout(run, font, placement);
-  if (!layout.Run()) return nullptr;
+  layout.Run();
   return layout.Result();
 }
 
