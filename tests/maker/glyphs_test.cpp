@@ -97,6 +97,23 @@ BOOL FetchPart(KxAllocate allocate, KxRelease, IFixedPage*, const char* uri, voi
   return TRUE;
 }
 
+// A page 384 units square at 96 dpi built from the given Glyphs with this file's fonts.
+struct GlyphsBuilt {
+  static PageDevice Device() {
+    PageDevice d;
+    d.set = true;
+    d.mediaWidth = d.mediaHeight = 25400 * 4;
+    d.resolutionX = d.resolutionY = 96;
+    return d;
+  }
+  explicit GlyphsBuilt(const std::string& body) {
+    builder.SetFonts(&fonts);
+    EXPECT_TRUE(FeedMarkup(builder, Page(body, "Width=\"384\" Height=\"384\"")));
+  }
+  FontCache fonts{nullptr, &FetchPart};
+  PageBuilder builder{Device()};
+};
+
 class GlyphsPage : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -110,17 +127,10 @@ class GlyphsPage : public ::testing::Test {
 
   // The device box of each operation of a page of the given Glyphs.
   std::vector<DeviceBox> Boxes(const std::string& body) {
-    PageDevice d;
-    d.set = true;
-    d.mediaWidth = d.mediaHeight = 25400 * 4;
-    d.resolutionX = d.resolutionY = 96;
-    FontCache fonts(nullptr, &FetchPart);
-    PageBuilder b(d);
-    b.SetFonts(&fonts);
-    EXPECT_TRUE(FeedMarkup(b, Page(body, "Width=\"384\" Height=\"384\"")));
-    EXPECT_TRUE(b.complete());
+    const GlyphsBuilt page(body);
+    EXPECT_TRUE(page.builder.complete());
     std::vector<DeviceBox> boxes;
-    for (const DrawOp& op : b.list().ops) boxes.push_back(op.box);
+    for (const DrawOp& op : page.builder.list().ops) boxes.push_back(op.box);
     return boxes;
   }
 
@@ -199,14 +209,9 @@ struct DrawnBothWays {
 };
 
 DrawnBothWays DrawBothWays(const std::string& body) {
-  PageDevice d;
-  d.set = true;
-  d.mediaWidth = d.mediaHeight = 25400 * 4;
-  d.resolutionX = d.resolutionY = 96;
-  FontCache fonts(nullptr, &FetchPart);
-  PageBuilder b(d);
-  b.SetFonts(&fonts);
-  EXPECT_TRUE(FeedMarkup(b, Page(body, "Width=\"384\" Height=\"384\"")));
+  GlyphsBuilt page(body);
+  FontCache& fonts = page.fonts;
+  const PageBuilder& b = page.builder;
   auto draw = [](const DisplayList& list) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 384, 384);
     cairo_t* cr = cairo_create(surface);

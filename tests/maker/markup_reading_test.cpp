@@ -17,13 +17,18 @@ using test::Page;
 
 constexpr int kSide = 96;  // a 96 × 96 page at 96 dpi: page units are pixels
 
-// The page's pixels as 0xRRGGBB on white paper.
-std::vector<uint32_t> Render(const std::string& body) {
+// An inch square at 96 dpi.
+PageDevice InchAt96() {
   PageDevice device;
   device.set = true;
   device.mediaWidth = device.mediaHeight = 25400;
   device.resolutionX = device.resolutionY = 96;
-  PageBuilder page(device);
+  return device;
+}
+
+// The page's pixels as 0xRRGGBB on white paper.
+std::vector<uint32_t> Render(const std::string& body) {
+  PageBuilder page(InchAt96());
   EXPECT_TRUE(FeedMarkup(page, Page(body))) << page.error();
   return test::RenderPixels(page.list(), kSide, kSide);
 }
@@ -127,20 +132,10 @@ TEST(MarkupReading, PixelsWhereTheReferenceRenderersPutThem) {
   }
 }
 
-}  // namespace
-}  // namespace kx::maker
-
-namespace kx::maker {
-namespace {
-
 TEST(MarkupReading, TranslucentPathWithOwnDashesIsFadedAsAWhole) {
   // Fill and dash groups are separate operations: one group fades them together, so the fill
   // does not show through the stroke.
-  PageDevice device;
-  device.set = true;
-  device.mediaWidth = device.mediaHeight = 25400;
-  device.resolutionX = device.resolutionY = 96;
-  PageBuilder page(device);
+  PageBuilder page(InchAt96());
   ASSERT_TRUE(FeedMarkup(
       page, Page("<Path Data=\"M 10,10 h 70 v 70 h -70 z\" Fill=\"#FF0000FF\" Opacity=\"0.5\""
                  " Stroke=\"#FF000000\" StrokeThickness=\"8\" StrokeDashArray=\"2 1\""
@@ -159,19 +154,9 @@ TEST(MarkupReading, TranslucentPathWithOwnDashesIsFadedAsAWhole) {
   EXPECT_EQ(ops[3].type, DrawOp::Type::kEndGroup);
 }
 
-}  // namespace
-}  // namespace kx::maker
-
-namespace kx::maker {
-namespace {
-
 TEST(MarkupReading, StrokePiecesDrawTheSameInBandsOfAnyHeight) {
   // Cut dashes and miters, faded as a group, in bands that skip the group or cut through it.
-  PageDevice device;
-  device.set = true;
-  device.mediaWidth = device.mediaHeight = 25400;
-  device.resolutionX = device.resolutionY = 96;
-  PageBuilder page(device);
+  PageBuilder page(InchAt96());
   ASSERT_TRUE(FeedMarkup(
       page, Page("<Path Data=\"M 10,60 L 86,70 L 10,80\" Fill=\"#FF00FF00\" Stroke=\"#FF000000\""
                  " StrokeThickness=\"6\" StrokeMiterLimit=\"2\" StrokeDashArray=\"3 1\""
