@@ -157,13 +157,13 @@ void FillGlyphMasks(cairo_t* cr, const GlyphPlacement& run, const Matrix& device
   GlyphMaskCache& masks = run.font->masks();
   for (const GlyphPlacement::Glyph& g : run.glyphs) {
     const Point pen = device.Apply(g.origin);
-    const Geometry* outline = run.font->OutlineOf(g.key);
-    if (!outline || !std::isfinite(pen.x) || !std::isfinite(pen.y)) continue;
+    if (!std::isfinite(pen.x) || !std::isfinite(pen.y)) continue;
     int phaseX, phaseY;
     const int x = PixelOf(pen.x, &phaseX), y = PixelOf(pen.y, &phaseY);
-    const GlyphMask* mask = masks.Mask(run.font->serial(), *outline, g.key, shape, phaseX, phaseY);
+    const GlyphMask* mask =
+        masks.Mask(run.font->serial(), *g.outline, g.key, shape, phaseX, phaseY);
     if (!mask) {
-      FillOutline(cr, *outline,
+      FillOutline(cr, *g.outline,
                   Then(Then(run.shape, Matrix::Translate(g.origin.x, g.origin.y)), device));
       continue;
     }
@@ -197,9 +197,9 @@ void DrawPath(cairo_t* cr, const DrawOp& op, const Matrix& base) {
   if (groupFade) cairo_push_group(cr);
   const double alpha = solidFade ? op.opacity : 1;
 
-  if (fill && DrawsFromMasks(op, Then(op.ctm, base), alpha)) {
+  if (const Matrix device = Then(op.ctm, base); fill && DrawsFromMasks(op, device, alpha)) {
     SetBrush(cr, *op.fill, alpha);
-    FillGlyphMasks(cr, *op.glyphs, Then(op.ctm, base));
+    FillGlyphMasks(cr, *op.glyphs, device);
     SetMatrix(cr, op.ctm, base);
   } else if (fill) {
     const TileClip clip(cr, *op.fill);

@@ -117,9 +117,4 @@ const Geometry* FontFace::Outline(unsigned glyph, bool bold) {
   return (outlines_[key] = std::move(geometry)).get();
 }
 
-const Geometry* FontFace::OutlineOf(unsigned key) const {
-  const auto it = outlines_.find(key);
-  return it != outlines_.end() ? it->second.get() : nullptr;
-}
-
 }  // namespace kx::maker

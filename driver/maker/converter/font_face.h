@@ -34,8 +34,6 @@ class FontFace : public std::enable_shared_from_this<FontFace> {
   // error.
   const Geometry* Outline(unsigned glyph, bool bold);
   static unsigned OutlineKey(unsigned glyph, bool bold) { return glyph * 2 + (bold ? 1 : 0); }
-  // The outline of a key, as Outline made it; null when there is none.
-  const Geometry* OutlineOf(unsigned key) const;
   // Where this face's glyph masks are kept (its own cache unless the job shares one); used by
   // one thread at a time, as the outlines are.
   GlyphMaskCache& masks();

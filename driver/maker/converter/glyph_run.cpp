@@ -111,7 +111,7 @@ class Layout {
       Geometry placed = *outline;
       placed.Transform(m);
       out_->Append(placed);
-      if (placement_) placement_->glyphs.push_back({key, {m.dx, m.dy}});
+      if (placement_) placement_->glyphs.push_back({key, outline, {m.dx, m.dy}});
     }
     x_ += d * (advance ? *advance * em / 100 : fontAdvance * em);
   }

@@ -28,7 +28,8 @@ struct GlyphRun {
 // (ems, y up) goes through `shape`, then moves to its `origin` (element space).
 struct GlyphPlacement {
   struct Glyph {
-    unsigned key;  // the glyph's outline key in its face (see FontFace::Outline)
+    unsigned key;             // the glyph's outline key in its face (see FontFace::Outline)
+    const Geometry* outline;  // kept by the face, which the placement holds
     Point origin;
   };
   std::shared_ptr<FontFace> font;
